@@ -1,0 +1,19 @@
+// A cube lit per pixel through a normal map, in one pass of three fixed-
+// function texture units. Runs until its window is closed.
+#include <GL/freeglut.h>
+
+#include "app/startup.h"
+#include "app/window.h"
+#include "scene/frame.h"
+
+int main(int argc, char** argv) {
+    openWindow(&argc, argv);
+    // Callbacks first: GLUT calls none of them before the main loop.
+    glutDisplayFunc(renderFrame);
+    glutIdleFunc(renderFrame);  // redraw whenever idle: the cube keeps turning
+    glutReshapeFunc(reshapeWindow);
+    runStartupSequence();
+    setFixedState();
+    glutMainLoop();
+    return 0;
+}

@@ -1,0 +1,2 @@
+#include "platform/dib_loader.h"
+ImageRecord* loadDibImage(const char*) { return nullptr; }

@@ -1,0 +1,34 @@
+#include "scene/frame.h"
+
+#include <GL/freeglut.h>
+
+#include "scene/cube_tables.h"
+#include "scene/light_transform.h"
+#include "scene/texture_pipeline.h"
+
+float rotationAngle = 0.0f;
+
+// Past this many degrees the sum is brought back by whole turns. A float this
+// size still resolves the 0.05 step to within a quarter of a percent, while an
+// ever-growing sum would stop the cube for good at 2^20 degrees, where 0.05 is
+// less than half a unit in the last place.
+static const float wrapBound = 3600.0f;  // ten turns
+
+float nextRotationAngle(float angle) {
+    angle += 0.05f;
+    if (angle >= wrapBound) angle -= wrapBound;  // exact: both are near each other
+    return angle;
+}
+
+void renderFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -6.0f);
+    glRotatef(rotationAngle, 0.1f, 0.3f, 0.0f);
+    readInverseModelview(rotationAngle);
+    rotationAngle = nextRotationAngle(rotationAngle);  // this frame shows the old angle
+    computeLightVectors(inverseModelview, objectLight, tangentLight);
+    setupTextureUnits();
+    glDrawElements(GL_QUADS, cubeVertexCount, GL_UNSIGNED_BYTE, cubeIndices);
+    glutSwapBuffers();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Runs a program as a child process with prepared standard input and collects
+// what it writes and how it ends: the way to test code that ends the process.
+#include <string>
+#include <vector>
+
+struct ChildResult {
+    std::string out;      // everything written to standard output, as bytes
+    std::string err;      // everything written to standard error
+    int exitStatus = -1;  // the status passed to exit, or -1 if killed by a signal
+    int signal = 0;       // the signal that ended it, if any
+};
+
+// `argv[0]` is the program's path. `input` is written to its standard input,
+// which is then closed; `workDir`, if not empty, is its working directory.
+// `extraEnv` holds "NAME=value" entries added to the environment.
+// Gives up and kills the child after `timeoutSeconds`.
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
+                     const std::string& workDir = "",
+                     const std::vector<std::string>& extraEnv = {},
+                     int timeoutSeconds = 60);
+
+// A fresh empty directory under the system's temporary folder.
+std::string makeTempDir();

@@ -1,0 +1,53 @@
+#include "textures/image_textures.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dib_loader.h"
+
+GLuint imageTextures[2];
+
+ImageRecord* loadBitmap(const char* fileName) {
+    if (fileName == nullptr) return nullptr;
+    // A file that is not there is not worth a message: the caller reports it.
+    std::FILE* probe = std::fopen(fileName, "r");
+    if (probe == nullptr) return nullptr;
+    std::fclose(probe);
+    return loadDibImage(fileName);
+}
+
+static void releaseImage(ImageRecord* image) {
+    std::free(image->pixels);
+    std::free(image);
+}
+
+static void uploadImage(GLuint texture, const ImageRecord* image) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // The record's rows are tightly packed. OpenGL's default unpack alignment
+    // of 4 reads them right only when a row is a multiple of 4 bytes, so a
+    // narrower alignment is used for just this upload and the default put back.
+    const bool packedRowsAligned = image->width % 4 == 0;
+    if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, image->pixels);
+    if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
+int loadTextures() {
+    ImageRecord* colour = loadBitmap("Data/white.bmp");
+    if (colour == nullptr) return 0;
+    ImageRecord* normals = loadBitmap("Data/normal3.bmp");
+    if (normals == nullptr) {
+        releaseImage(colour);  // nothing taken is kept on the way out
+        return 0;
+    }
+    glGenTextures(2, imageTextures);
+    uploadImage(imageTextures[0], colour);
+    uploadImage(imageTextures[1], normals);  // stays bound to unit 0
+    // OpenGL has its own copies now.
+    releaseImage(colour);
+    releaseImage(normals);
+    return 1;
+}
