@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing (as root), builds the program and runs it from the
+# folder that holds Data/. With no display it runs under Xvfb for a few
+# seconds instead and saves a screenshot of its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target bumpmap
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    exec build/app/bumpmap "$@"
+fi
+
+shot="$PWD/screenshot.png"
+seconds="${BUMPMAP_SECONDS:-4}"
+echo "No display: running under Xvfb for $seconds seconds."
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+    build/app/bumpmap "$@" </dev/null &
+    pid=$!
+    sleep "$0"
+    if ! kill -0 $pid 2>/dev/null; then
+        status=0; wait $pid || status=$?
+        echo; echo "bumpmap stopped during start-up (status $status); no screenshot." >&2
+        exit 1
+    fi
+    xwd -silent -name "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" | convert xwd:- "$1"
+    kill $pid
+' "$seconds" "$shot" "$@"
+echo "Screenshot of the window: $shot"
