@@ -1,0 +1,201 @@
+// The committed pictures under Data/: the generator writes exactly these
+// bytes, the files are plain 24-bit BMPs, and they decode into a white colour
+// texture and a normal map of unit normals with visible relief.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_decoder.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+const std::string makeData = MAKE_DATA_EXE;
+const std::string committed = std::string(BUMPMAP_SOURCE_DIR) + "/Data/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t little(const std::string& bytes, std::size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Decodes a committed file with the program's own decoder; the record's
+// blocks are released when the holder goes out of scope.
+struct Decoded {
+    ImageRecord* image = nullptr;
+    ~Decoded() {
+        if (image != nullptr) {
+            std::free(image->pixels);
+            std::free(image);
+        }
+    }
+};
+
+void decodeCommitted(const char* name, Decoded& decoded) {
+    const std::string file = readFile(committed + name);
+    ASSERT_FALSE(file.empty()) << name;
+    ASSERT_EQ(decodeBmp(reinterpret_cast<const unsigned char*>(file.data()), file.size(), &decoded.image),
+              BmpError::none)
+        << name;
+    ASSERT_NE(decoded.image, nullptr);
+}
+
+const char* const pictureNames[] = {"white.bmp", "normal3.bmp"};
+
+TEST(MakeData, WritesExactlyTheCommittedFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string outputUnderTemp;  // where the files should appear
+    };
+    const Case cases[] = {
+        {"directory given", {"out"}, "out/"},
+        {"nested directory made on the way", {"a/b"}, "a/b/"},
+        {"default directory", {}, "Data/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string temp = makeTempDir();
+        std::vector<std::string> argv{makeData};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const ChildResult r = runChild(argv, "", temp);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        for (const char* name : pictureNames) {
+            const std::string made = readFile(temp + "/" + c.outputUnderTemp + name);
+            const std::string want = readFile(committed + name);
+            ASSERT_FALSE(want.empty()) << name << " is not committed";
+            // Not EXPECT_EQ on the strings: a mismatch would print 200 KB.
+            EXPECT_EQ(made.size(), want.size()) << name;
+            EXPECT_TRUE(made == want) << name << " differs from the committed file";
+        }
+    }
+}
+
+TEST(MakeData, ReportsAnOutputItCannotWrite) {
+    const std::string temp = makeTempDir();
+    std::ofstream(temp + "/plain") << "a file, not a directory";
+    const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find(temp + "/plain/out/white.bmp"), std::string::npos) << r.err;
+}
+
+// Checked without the decoder, which may accept more than the loader relies on.
+TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
+    struct Case {
+        const char* name;
+        uint32_t size;
+    };
+    const Case cases[] = {{"white.bmp", 64}, {"normal3.bmp", 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = readFile(committed + c.name);
+        const uint32_t rowBytes = (c.size * 3 + 3) / 4 * 4;
+        ASSERT_EQ(file.size(), 54 + rowBytes * c.size);
+        EXPECT_EQ(file.substr(0, 2), "BM");
+        EXPECT_EQ(little(file, 2, 4), file.size());  // file size
+        EXPECT_EQ(little(file, 10, 4), 54u);         // pixel data offset
+        EXPECT_EQ(little(file, 14, 4), 40u);         // info header size
+        EXPECT_EQ(little(file, 18, 4), c.size);      // width
+        EXPECT_EQ(little(file, 22, 4), c.size);      // height, positive: bottom row first
+        EXPECT_EQ(little(file, 26, 2), 1u);          // planes
+        EXPECT_EQ(little(file, 28, 2), 24u);         // bits per pixel
+        EXPECT_EQ(little(file, 30, 4), 0u);          // no compression
+        EXPECT_EQ(little(file, 46, 4), 0u);          // no colour table
+    }
+}
+
+TEST(CommittedPictures, WhiteDecodesToWhiteEverywhere) {
+    Decoded white;
+    decodeCommitted("white.bmp", white);
+    ASSERT_EQ(white.image->width, 64);
+    ASSERT_EQ(white.image->height, 64);
+    const unsigned char* p = white.image->pixels;
+    for (int i = 0; i < 64 * 64 * 3; ++i) ASSERT_EQ(p[i], 255) << "byte " << i;
+}
+
+// The normal stored at texel (x, y), y counted from the bottom row, unbiased.
+void normalAt(const ImageRecord& map, int x, int y, double n[3]) {
+    const unsigned char* texel = map.pixels + (static_cast<std::size_t>(y) * map.width + x) * 3;
+    for (int i = 0; i < 3; ++i) n[i] = texel[i] / 127.5 - 1;
+}
+
+TEST(CommittedPictures, NormalMapHoldsUnitOutwardNormalsWithRelief) {
+    Decoded decoded;
+    decodeCommitted("normal3.bmp", decoded);
+    const ImageRecord& map = *decoded.image;
+    ASSERT_EQ(map.width, 256);
+    ASSERT_EQ(map.height, 256);
+
+    // Each byte is the exact biased value rounded, off by at most half a step,
+    // so each unbiased component is off by at most 1/255 and the length by at
+    // most sqrt(3)/255.
+    const double lengthTolerance = std::sqrt(3.0) / 255 + 1e-9;
+    const double pi = std::acos(-1.0);
+    int tilted = 0, flat = 0, steep = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            double n[3];
+            normalAt(map, x, y, n);
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            ASSERT_NEAR(length, 1.0, lengthTolerance) << "texel " << x << ", " << y;
+            ASSERT_GT(n[2], 0.0) << "texel " << x << ", " << y << " faces into the cube";
+            const double tilt = std::acos(std::min(n[2] / length, 1.0)) * 180 / pi;
+            if (tilt < 2) ++flat;
+            if (tilt > 10) ++tilted;
+            if (tilt > 30) ++steep;
+        }
+    }
+    const int texels = 256 * 256;
+    // Flat tile tops and grooves read cleanly under the light; bevels and
+    // rivets give the shading that shows the relief.
+    EXPECT_GT(flat, texels * 4 / 10) << "flat texels";
+    EXPECT_GT(tilted, texels / 5) << "texels tilted by more than 10 degrees";
+    EXPECT_GT(steep, texels / 20) << "texels tilted by more than 30 degrees";
+}
+
+// The bevels of the bottom-left tile lean away from its middle: red follows s
+// (columns to the right) and green follows t (rows upwards, the first decoded
+// row being the bottom). A flipped sign or row order turns these round.
+TEST(CommittedPictures, NormalMapLeansAlongTheTangentFrame) {
+    Decoded decoded;
+    decodeCommitted("normal3.bmp", decoded);
+    struct Case {
+        const char* where;
+        int x, y;
+        int redSign, greenSign;
+    };
+    const Case cases[] = {
+        {"left bevel", 4, 32, -1, 0},
+        {"right bevel", 59, 32, +1, 0},
+        {"bottom bevel", 32, 4, 0, -1},
+        {"top bevel", 32, 59, 0, +1},
+        {"flat top", 16, 16, 0, 0},
+    };
+    const double level = 1.5 / 255;  // within rounding of zero
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        double n[3];
+        normalAt(*decoded.image, c.x, c.y, n);
+        for (int i = 0; i < 2; ++i) {
+            const int sign = i == 0 ? c.redSign : c.greenSign;
+            if (sign == 0)
+                EXPECT_NEAR(n[i], 0.0, level) << "component " << i;
+            else
+                EXPECT_GT(n[i] * sign, 0.3) << "component " << i;
+        }
+    }
+}
+
+}  // namespace
