@@ -24,7 +24,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
         echo; echo "bumpmap stopped during start-up (status $status); no screenshot." >&2
         exit 1
     fi
-    xwd -silent -name "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" | convert xwd:- "$1"
+    import -window "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" "$1"
     kill $pid
 ' "$seconds" "$shot" "$@"
 echo "Screenshot of the window: $shot"
