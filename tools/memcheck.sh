@@ -1,28 +1,51 @@
 #!/usr/bin/env bash
-# Runs the real program with the real Data/ under valgrind's memcheck for a
-# number of frames (30 by default) and fails on any invalid read or write, use
-# of an uninitialised value, or definite leak. Noise from the driver and the X
-# libraries is suppressed by tools/memcheck.supp, each entry with its reason.
-# Expects the build of tools/test.sh in build/.
+# Runs the real program under valgrind's memcheck, and fails on any invalid
+# read or write, use of an uninitialised value, or definite leak:
+#   1. with the real Data/ for a number of frames (30 by default), ended the
+#      way closing the window ends it, through exit(0);
+#   2. with a cut-short normal map, so that start-up fails: the error path
+#      must release what it took, too.
+# Noise from the driver and the system libraries is suppressed by
+# tools/memcheck.supp, each entry with its reason. Expects the build of
+# tools/test.sh in build/ (or BUMPMAP_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 frames="${1:-30}"
-build="${BUMPMAP_BUILD_DIR:-build}"
-shim="$PWD/$build/tests/libstop_after_frames.so"
+build="$PWD/${BUMPMAP_BUILD_DIR:-build}"
+shim="$build/tests/libstop_after_frames.so"
 [ -x "$build/app/bumpmap" ] && [ -f "$shim" ] || { echo "build first: tools/test.sh" >&2; exit 1; }
-log="$(mktemp /tmp/bumpmap-memcheck.XXXXXX)"
 
-# One llvmpipe thread keeps the run short and the reports readable.
-status=0
-LP_NUM_THREADS=0 STOP_AFTER_FRAMES="$frames" tools/with-display.sh \
-    valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-        --show-leak-kinds=definite --errors-for-leak-kinds=definite \
-        --suppressions=tools/memcheck.supp --gen-suppressions=all \
-        --trace-children=yes --keep-debuginfo=yes --num-callers=40 \
-        env LD_PRELOAD="$shim" "$build/app/bumpmap" </dev/null >"$log" 2>&1 || status=$?
-grep -E "ERROR SUMMARY|definitely lost|frames drawn" "$log" || true
-if [ "$status" -ne 0 ] || ! grep -q "frames drawn" "$log"; then
-    echo "memcheck failed (status $status); full log: $log" >&2
-    exit 1
-fi
-echo "memcheck clean: $log"
+# memcheck LOG EXPECTED_STATUS [valgrind's program and arguments...]
+memcheck() {
+    local log=$1 expected=$2 status=0
+    shift 2
+    # One llvmpipe thread keeps the run short and the reports readable.
+    LP_NUM_THREADS=0 "$root/tools/with-display.sh" \
+        valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+            --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+            --suppressions="$root/tools/memcheck.supp" --gen-suppressions=all \
+            --trace-children=yes --keep-debuginfo=yes --num-callers=40 \
+            "$@" </dev/null >"$log" 2>&1 || status=$?
+    grep -E "ERROR SUMMARY|definitely lost" "$log" || true
+    if [ "$status" -ne "$expected" ]; then
+        echo "memcheck failed (status $status, expected $expected); full log: $log" >&2
+        exit 1
+    fi
+}
+
+log=$(mktemp /tmp/bumpmap-memcheck-frames.XXXXXX)
+echo "== $frames frames with the real Data/"
+STOP_AFTER_FRAMES="$frames" memcheck "$log" 0 env LD_PRELOAD="$shim" "$build/app/bumpmap"
+grep -q "$frames frames drawn" "$log" || { echo "the program did not draw $frames frames: $log" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/bumpmap-memcheck-data.XXXXXX)
+mkdir "$work/Data"
+cp Data/white.bmp "$work/Data/"
+head -c 1000 Data/normal3.bmp >"$work/Data/normal3.bmp"
+log=$(mktemp /tmp/bumpmap-memcheck-failure.XXXXXX)
+echo "== start-up with a cut-short normal map"
+(cd "$work" && memcheck "$log" 1 "$build/app/bumpmap")
+grep -q "Problem with texture loading" "$log" || { echo "no start-up failure seen: $log" >&2; exit 1; }
+rm -rf "$work"
+echo "memcheck clean"
