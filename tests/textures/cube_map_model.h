@@ -1,0 +1,57 @@
+#pragma once
+// An independent model of the normalization cube map, in double precision,
+// for comparing the product's bytes with. It follows the face table as it is
+// written (one term a component) rather than the product's code.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace model {
+
+constexpr int faceSize = 64;
+constexpr int faceBytes = faceSize * faceSize * 3;
+
+// Unnormalized direction of a texel, one row a face in upload order
+// (+X, -X, +Y, -Y, +Z, -Z), one term a component: the face's own axis is
+// "32" or "-32", the others are s or t with a sign.
+inline const char* const faceTable[6][3] = {
+    {"32", "-t", "-s"}, {"-32", "-t", "s"}, {"s", "32", "t"},
+    {"s", "-32", "-t"}, {"s", "-t", "32"},  {"-s", "-t", "-32"},
+};
+
+inline double term(const char* text, double s, double t) {
+    const bool negative = text[0] == '-';
+    const char* name = negative ? text + 1 : text;
+    const double value = std::strcmp(name, "s") == 0 ? s : std::strcmp(name, "t") == 0 ? t : 32.0;
+    return negative ? -value : value;
+}
+
+// The texel centre's direction, normalized.
+inline void unitDirection(int face, int row, int col, double out[3]) {
+    const double s = col + 0.5 - 32.0;
+    const double t = row + 0.5 - 32.0;
+    double v[3];
+    for (int k = 0; k < 3; ++k) v[k] = term(faceTable[face][k], s, t);
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int k = 0; k < 3; ++k) out[k] = v[k] / length;
+}
+
+// A unit component as a byte, truncating.
+inline unsigned char encode(double v) {
+    return static_cast<unsigned char>(std::floor((v + 1.0) * 0.5 * 255.0));
+}
+
+// The bytes of one face, texel (row, col) at (row * 64 + col) * 3.
+inline std::vector<unsigned char> face(int face) {
+    std::vector<unsigned char> bytes(faceBytes);
+    for (int r = 0; r < faceSize; ++r) {
+        for (int c = 0; c < faceSize; ++c) {
+            double unit[3];
+            unitDirection(face, r, c, unit);
+            for (int k = 0; k < 3; ++k) bytes[(r * faceSize + c) * 3 + k] = encode(unit[k]);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace model

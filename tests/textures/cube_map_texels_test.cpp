@@ -1,0 +1,147 @@
+// The texels of the normalization cube map, computed without a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/textures/cube_map_model.h"
+#include "textures/cube_map_texels.h"
+
+namespace {
+
+const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+
+// The product's face, written into a buffer that starts out all 255 (a byte
+// the map never holds, so a byte left unwritten shows) with guard bytes after
+// the 12,288 of a face.
+std::vector<unsigned char> productFace(int face) {
+    constexpr int guard = 256;
+    std::vector<unsigned char> buffer(model::faceBytes + guard, 255);
+    fillCubeMapFace(face, buffer.data());
+    for (int i = model::faceBytes; i < model::faceBytes + guard; ++i)
+        EXPECT_EQ(buffer[i], 255) << faceNames[face] << ": written past the face at byte " << i;
+    buffer.resize(model::faceBytes);
+    return buffer;
+}
+
+// The oracle itself: the direction the model puts at a texel must select that
+// same face and texel under the cube-map face selection rule, applied forwards.
+TEST(CubeMapTexels, ModelAgreesWithFaceSelectionRule) {
+    for (int f = 0; f < 6; ++f) {
+        for (int r = 0; r < 64; ++r) {
+            for (int c = 0; c < 64; ++c) {
+                double d[3];
+                model::unitDirection(f, r, c, d);
+                const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+                int face;
+                double sc, tc, ma;
+                if (ax >= ay && ax >= az) {
+                    face = d[0] > 0 ? 0 : 1;
+                    sc = d[0] > 0 ? -d[2] : d[2];
+                    tc = -d[1];
+                    ma = ax;
+                } else if (ay >= az) {
+                    face = d[1] > 0 ? 2 : 3;
+                    sc = d[0];
+                    tc = d[1] > 0 ? d[2] : -d[2];
+                    ma = ay;
+                } else {
+                    face = d[2] > 0 ? 4 : 5;
+                    sc = d[2] > 0 ? d[0] : -d[0];
+                    tc = -d[1];
+                    ma = az;
+                }
+                const int col = static_cast<int>(std::floor((sc / ma + 1) / 2 * 64));
+                const int row = static_cast<int>(std::floor((tc / ma + 1) / 2 * 64));
+                ASSERT_EQ(face, f) << "row " << r << " col " << c;
+                ASSERT_EQ(row, r) << faceNames[f] << " col " << c;
+                ASSERT_EQ(col, c) << faceNames[f] << " row " << r;
+            }
+        }
+    }
+}
+
+TEST(CubeMapTexels, WholeMapMatchesModel) {
+    for (int f = 0; f < 6; ++f) {
+        const std::vector<unsigned char> expected = model::face(f);
+        const std::vector<unsigned char> actual = productFace(f);
+        int mismatches = 0;
+        for (int i = 0; i < model::faceBytes; ++i) {
+            if (actual[i] == expected[i]) continue;
+            if (++mismatches <= 5)
+                ADD_FAILURE() << faceNames[f] << " row " << i / 3 / 64 << " col " << i / 3 % 64
+                              << " channel " << i % 3 << ": " << int(actual[i]) << ", model "
+                              << int(expected[i]);
+        }
+        EXPECT_EQ(mismatches, 0) << faceNames[f];
+    }
+}
+
+TEST(CubeMapTexels, SelectedTexels) {
+    struct Case {
+        int face, row, col;
+        unsigned char rgb[3];
+    };
+    const Case cases[] = {
+        {0, 0, 0, {201, 200, 200}}, {0, 0, 63, {201, 200, 54}}, {0, 63, 0, {201, 54, 200}},
+        {0, 31, 31, {254, 129, 129}}, {0, 32, 32, {254, 125, 125}},
+        {1, 0, 0, {53, 200, 54}}, {1, 0, 63, {53, 200, 200}}, {1, 63, 0, {53, 54, 54}},
+        {1, 31, 31, {0, 129, 125}}, {1, 32, 32, {0, 125, 129}},
+        {2, 0, 0, {54, 201, 54}}, {2, 0, 63, {200, 201, 54}}, {2, 63, 0, {54, 201, 200}},
+        {2, 31, 31, {125, 254, 125}}, {2, 32, 32, {129, 254, 129}},
+        {3, 0, 0, {54, 53, 200}}, {3, 0, 63, {200, 53, 200}}, {3, 63, 0, {54, 53, 54}},
+        {3, 31, 31, {125, 0, 129}}, {3, 32, 32, {129, 0, 125}},
+        {4, 0, 0, {54, 200, 201}}, {4, 0, 63, {200, 200, 201}}, {4, 63, 0, {54, 54, 201}},
+        {4, 31, 31, {125, 129, 254}}, {4, 32, 32, {129, 125, 254}},
+        {5, 0, 0, {200, 200, 53}}, {5, 0, 63, {54, 200, 53}}, {5, 63, 0, {200, 54, 53}},
+        {5, 31, 31, {129, 129, 0}}, {5, 32, 32, {125, 125, 0}},
+    };
+    std::vector<unsigned char> faces[6];
+    for (int f = 0; f < 6; ++f) faces[f] = productFace(f);
+    for (const Case& k : cases) {
+        const unsigned char* texel = &faces[k.face][(k.row * 64 + k.col) * 3];
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(int(texel[ch]), int(k.rgb[ch]))
+                << faceNames[k.face] << " (" << k.row << ", " << k.col << ") channel " << ch;
+    }
+}
+
+// Components whose nearest byte differs from the truncated one, so a rounding
+// encoding cannot pass them.
+TEST(CubeMapTexels, ComponentsAreTruncatedNotRounded) {
+    struct Case {
+        int face, row, col, channel;
+        unsigned char truncated, rounded;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 201, 202, "corner, own axis 0.5834"},
+        {0, 0, 0, 1, 200, 201, "corner, off axis 0.5743"},
+        {0, 32, 32, 1, 125, 126, "centre, off axis -0.0156"},
+        {0, 31, 31, 0, 254, 255, "centre, own axis 0.99976"},
+    };
+    for (const Case& k : cases) {
+        double unit[3];
+        model::unitDirection(k.face, k.row, k.col, unit);
+        const double exact = (unit[k.channel] + 1) * 0.5 * 255;
+        ASSERT_EQ(std::lround(exact), k.rounded) << k.what;  // the case does discriminate
+        const std::vector<unsigned char> face = productFace(k.face);
+        EXPECT_EQ(int(face[(k.row * 64 + k.col) * 3 + k.channel]), int(k.truncated)) << k.what;
+    }
+}
+
+TEST(CubeMapTexels, NoByteIs255AndAxesReachTheirEnds) {
+    for (int f = 0; f < 6; ++f) {
+        const std::vector<unsigned char> face = productFace(f);
+        for (int i = 0; i < model::faceBytes; ++i)
+            ASSERT_NE(face[i], 255) << faceNames[f] << " byte " << i;
+        // The face's own axis at the four central texels: 254 when positive, 0 when negative.
+        const int axis = f / 2;
+        for (int r : {31, 32})
+            for (int c : {31, 32})
+                EXPECT_EQ(int(face[(r * 64 + c) * 3 + axis]), f % 2 == 0 ? 254 : 0)
+                    << faceNames[f] << " (" << r << ", " << c << ")";
+    }
+}
+
+}  // namespace
