@@ -1,0 +1,164 @@
+// What OpenGL holds after the frame's own calls: the inverse model transform
+// read back from the matrix stack, and the three texture units as they stand
+// at the draw. Each test runs in a process of its own with one window.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <string>
+
+#include "caps/extensions.h"
+#include "scene/cube_tables.h"
+#include "scene/frame.h"
+#include "scene/light_transform.h"
+#include "tests/scene/light_model.h"
+#include "tests/scene/program_start.h"
+#include "tests/support/gl_window.h"
+#include "textures/image_textures.h"
+#include "textures/normalization_cube_map.h"
+
+namespace {
+
+void loadModelTransform(float angle) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -6.0f);
+    glRotatef(angle, 0.1f, 0.3f, 0.0f);
+}
+
+TEST(InverseModelview, IsReadBackWithoutDisturbingTheModelTransform) {
+    openTestWindow();
+    // The driver builds the rotation in single precision from a float angle;
+    // its entries are within a few float units of the double model.
+    constexpr double tolerance = 1e-5;
+    const float angles[] = {0.0f, 0.05f, 12.5f, 90.0f, 200.0f, 359.95f};
+    for (float angle : angles) {
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        loadModelTransform(angle);
+        GLfloat before[16], after[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+        readInverseModelview(angle);
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "model transform changed";
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 1);
+
+        // Rotate(-a) * Translate(0, 0, 6), the exact inverse of the model.
+        double expected[16];
+        lightmodel::inverseModel(angle, expected);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(inverseModelview[i], expected[i], tolerance) << i;
+
+        // And through the pure step: the light lands where the model puts it.
+        computeLightVectors(inverseModelview, objectLight, tangentLight);
+        const lightmodel::Vec3 light = lightmodel::objectLight(angle);
+        EXPECT_NEAR(objectLight[0], light.x, tolerance);
+        EXPECT_NEAR(objectLight[1], light.y, tolerance);
+        EXPECT_NEAR(objectLight[2], light.z, tolerance);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+struct UnitState {
+    GLenum unit;
+    bool texture2D, cubeMap;
+    GLuint binding2D, bindingCube;  // checked only where the target is enabled
+    const void* texCoords;
+    GLint texCoordSize;
+    GLenum texCoordType;
+    GLint envMode;
+};
+
+TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    renderFrame();
+
+    // The frame ends with unit 2 selected on both sides.
+    GLint active = 0, clientActive = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &clientActive);
+    EXPECT_EQ(active, GL_TEXTURE2_ARB);
+    EXPECT_EQ(clientActive, GL_TEXTURE2_ARB);
+
+    // The geometry: cubeVertices in place, three ints a vertex.
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLvoid* pointer = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(pointer, static_cast<const void*>(cubeVertices));
+    GLint size = 0, type = 0, stride = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+    glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(type, GL_INT);
+    EXPECT_EQ(stride, 0);
+
+    const UnitState units[] = {
+        {GL_TEXTURE0_ARB, true, false, imageTextures[1], 0, cubeTexCoords, 2, GL_INT, GL_MODULATE},
+        {GL_TEXTURE1_ARB, false, true, 0, normalizationCubeMapTexture, &tangentLight[0][0], 3,
+         GL_FLOAT, GL_COMBINE_EXT},
+        {GL_TEXTURE2_ARB, true, false, imageTextures[0], 0, cubeTexCoords, 2, GL_INT, GL_MODULATE},
+    };
+    for (const UnitState& u : units) {
+        SCOPED_TRACE("unit " + std::to_string(u.unit - GL_TEXTURE0_ARB));
+        multitexture::glActiveTextureARB(u.unit);
+        multitexture::glClientActiveTextureARB(u.unit);
+
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) == GL_TRUE, u.texture2D);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_CUBE_MAP_ARB) == GL_TRUE, u.cubeMap);
+        GLint bound = 0;
+        if (u.texture2D) {
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(static_cast<GLuint>(bound), u.binding2D);
+        }
+        if (u.cubeMap) {
+            glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARB, &bound);
+            EXPECT_EQ(static_cast<GLuint>(bound), u.bindingCube);
+        }
+
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        pointer = nullptr;
+        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+        EXPECT_EQ(pointer, u.texCoords);  // unit 1: tangentLight itself, never a copy
+        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &size);
+        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_TYPE, &type);
+        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &stride);
+        EXPECT_EQ(size, u.texCoordSize);
+        EXPECT_EQ(static_cast<GLenum>(type), u.texCoordType);
+        EXPECT_EQ(stride, 0);
+
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, u.envMode);
+    }
+
+    // Unit 1's combiner: the dot product of its own texel with unit 0's
+    // result; everything it does not set keeps OpenGL's default.
+    multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
+    const struct {
+        GLenum name;
+        GLint value;
+        const char* what;
+    } combiner[] = {
+        {GL_COMBINE_RGB_EXT, GL_DOT3_RGB_ARB, "rgb function"},
+        {GL_SOURCE0_RGB_EXT, GL_TEXTURE, "source 0"},
+        {GL_SOURCE1_RGB_EXT, GL_PREVIOUS_EXT, "source 1"},
+        {GL_OPERAND0_RGB_EXT, GL_SRC_COLOR, "operand 0"},
+        {GL_OPERAND1_RGB_EXT, GL_SRC_COLOR, "operand 1"},
+        {GL_COMBINE_ALPHA_EXT, GL_MODULATE, "alpha function"},
+    };
+    for (const auto& c : combiner) {
+        GLint value = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, c.name, &value);
+        EXPECT_EQ(value, c.value) << c.what;
+    }
+    GLfloat scale = 0.0f;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, &scale);
+    EXPECT_EQ(scale, 1.0f);
+
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "tests/scene/program_start.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/window.h"
+#include "tests/support/gl_window.h"
+
+void startProgramFromRepository() {
+    openTestWindow();
+    ASSERT_EQ(chdir(BUMPMAP_SOURCE_DIR), 0);
+    for (const char* name : {"Data/white.bmp", "Data/normal3.bmp"})
+        ASSERT_TRUE(std::ifstream(name).good()) << name << " missing under " << BUMPMAP_SOURCE_DIR;
+    runStartupSequence();
+    setFixedState();
+    reshapeWindow(frameWidth, frameHeight);
+}
+
+void uploadSolidTexture(GLuint texture, unsigned char r, unsigned char g, unsigned char b,
+                        int size) {
+    std::vector<unsigned char> texels(static_cast<std::size_t>(size * size * 3));
+    for (std::size_t i = 0; i < texels.size(); i += 3) {
+        texels[i] = r;
+        texels[i + 1] = g;
+        texels[i + 2] = b;
+    }
+    // Start-up leaves unit 0 active; the frame binds the textures anew anyway.
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 texels.data());
+}

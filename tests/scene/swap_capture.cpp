@@ -1,0 +1,23 @@
+#include "tests/scene/swap_capture.h"
+
+#include <GL/freeglut.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "tests/scene/program_start.h"
+#include "tests/support/gl_window.h"
+
+static std::vector<unsigned char> captured;
+
+const std::vector<unsigned char>& lastSwappedFrame() { return captured; }
+
+void glutSwapBuffers() {
+    captured.resize(static_cast<std::size_t>(frameWidth * frameHeight * 4));
+    glReadBuffer(GL_BACK);
+    readFramePixels(captured.data(), frameWidth, frameHeight);
+    using Swap = void (*)();
+    static const Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    if (realSwap == nullptr) std::abort();  // freeglut not loaded: nothing to forward to
+    realSwap();
+}
