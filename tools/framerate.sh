@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Frame rate of the program against an empty GLUT loop (same 800x600 window and
+# display mode, a frame that only clears and swaps), run alternately for
+# several rounds on the same X server, so that the ratio program/empty comes
+# from one sitting. Also the time from process start to the first swapped
+# frame, and the heap calls and OpenGL state reads per frame.
+#
+# The numbers come from bench/frame_counter.cpp, preloaded into both
+# programs; the program itself carries no counter.
+#
+#   tools/framerate.sh [ROUNDS]      default 5 rounds
+#   tools/framerate.sh --profile     callgrind over a few hundred frames
+#
+# Environment: BUMPMAP_BUILD (build dir, default build), RUN_SECONDS (measuring
+# window per run, default 5), WARMUP_SECONDS (default 1), PROFILE_FRAMES (300).
+# Runs under the current DISPLAY, or its own xvfb-run -a when there is none.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${BUMPMAP_BUILD:-build}
+case $build in /*) ;; *) build=$root/$build ;; esac
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+# The yardstick and the counter are built with the benchmarks.
+if ! grep -q '^BUMPMAP_BENCHMARKS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$root" -B "$build" -DBUMPMAP_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target bumpmap empty_loop frame_counter make_data >/dev/null
+
+if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
+    "$build/tools/make_data" Data
+fi
+
+program=$build/app/bumpmap
+empty=$build/bench/empty_loop
+shim=$build/bench/libframe_counter.so
+out=$build/framerate
+mkdir -p "$out"
+
+# One run; prints the counter's lines. The program runs from the repo root,
+# where it finds Data/.
+measure() {
+    local exe=$1 log=$2
+    shift 2
+    env FRAME_COUNTER_WARMUP="${WARMUP_SECONDS:-1}" FRAME_COUNTER_SECONDS="${RUN_SECONDS:-5}" \
+        FRAME_COUNTER_T0="$(date +%s%N)" LD_PRELOAD="$shim" "$@" \
+        timeout 120 "$exe" </dev/null >"$log.stdout" 2>"$log" || {
+        echo "run of $exe failed (status $?); see $log" >&2
+        cat "$log" >&2
+        exit 1
+    }
+    grep '^frame_counter:' "$log"
+}
+
+# callgrind_annotate with every function shown; its blocks are separated by
+# blank lines, and block_of prints those whose own line (*) matches.
+annotate() { callgrind_annotate --threshold=100 "$@" 2>/dev/null || true; }
+block_of() {
+    pattern=$1 awk '/^$/ { if (hit) printf "%s", block; block = ""; hit = 0; next }
+        { block = block $0 "\n" }
+        $0 ~ (" \\* .*" ENVIRON["pattern"]) { hit = 1 }'
+}
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" | head -n 1; }
+
+if [ "${1:-}" = "--profile" ]; then
+    frames=${PROFILE_FRAMES:-300}
+    set +o pipefail  # the reports below stop reading early, on purpose
+    for name in bumpmap empty_loop; do
+        exe=$program
+        [ $name = empty_loop ] && exe=$empty
+        # One rasteriser thread: all of the frame's work lands on the thread
+        # that calls the driver, where callgrind attributes it to its caller.
+        env FRAME_COUNTER_FRAMES="$frames" FRAME_COUNTER_WARMUP=1 LD_PRELOAD="$shim" LP_NUM_THREADS=0 \
+            valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out/callgrind.$name" \
+            "$exe" </dev/null >"$out/$name.valgrind.stdout" 2>"$out/$name.valgrind.log" || true
+        grep '^frame_counter:' "$out/$name.valgrind.log" || { cat "$out/$name.valgrind.log" >&2; exit 1; }
+        total=$(sed -n 's/^totals: *//p' "$out/callgrind.$name")
+        echo "== $name: $frames frames, $total instructions, $((total / frames)) per frame"
+        echo "-- self cost by object"
+        annotate --inclusive=no "$out/callgrind.$name" |
+            awk '/^ *[0-9,]+ .*\[.*\]$/ || /^ *[0-9,]+ +\?\?\?/ {
+                     n = $1; gsub(",", "", n)
+                     obj = "(no object: code made at run time)"
+                     if (match($0, /\[[^]]*\]$/)) obj = substr($0, RSTART + 1, RLENGTH - 2)
+                     sub(".*/", "", obj); cost[obj] += n; sum += n }
+                 END { for (o in cost) printf "%14.0f %6.2f%%  %s\n", cost[o], 100 * cost[o] / sum, o }' |
+            sort -rn | head -n 12
+        echo "-- who calls the allocator during these frames (calls over all frames)"
+        annotate --inclusive=yes --tree=caller "$out/callgrind.$name" |
+            block_of ':(malloc|calloc|realloc|memalign) \[.*libframe_counter' |
+            grep ' < ' | sed 's/^ *[0-9,]* *([^)]*) *< *//'
+        echo "-- inclusive cost of the frame function's parts"
+        annotate --inclusive=yes --tree=calling "$out/callgrind.$name" |
+            block_of '(renderFrame\(\)|emptyFrame\(\)) \[' | cut -c1-160
+    done
+    exit 0
+fi
+
+rounds=${1:-5}
+: >"$out/rounds.txt"
+for round in $(seq 1 "$rounds"); do
+    e=$(measure "$empty" "$out/empty.$round.log")
+    [ "$round" = 1 ] && sed -n 's/^renderer: /renderer: /p' "$out/empty.1.log.stdout"
+    p=$(measure "$program" "$out/program.$round.log")
+    efps=$(echo "$e" | field fps)
+    pfps=$(echo "$p" | field fps)
+    pfirst=$(echo "$p" | field first_frame_ms)
+    efirst=$(echo "$e" | field first_frame_ms)
+    palloc=$(echo "$p" | field allocs_per_frame)
+    ealloc=$(echo "$e" | field allocs_per_frame)
+    pgetf=$(echo "$p" | field glGetFloatv)
+    pgeterr=$(echo "$p" | field glGetError)
+    printf 'round %d: empty %8.1f fps, program %8.1f fps, ratio %.3f; first frame %s ms (empty %s ms); allocs/frame %s (empty %s); glGetFloatv/frame %s, glGetError/frame %s\n' \
+        "$round" "$efps" "$pfps" "$(echo "$pfps $efps" | awk '{print $1 / $2}')" \
+        "$pfirst" "$efirst" "$palloc" "$ealloc" "$pgetf" "$pgeterr"
+    echo "$efps $pfps $pfirst $efirst" >>"$out/rounds.txt"
+done
+
+# Median and range of each column over the rounds.
+awk '
+    function median(a, n,   i, j, t) {
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { n++; e[n] = $1; p[n] = $2; r[n] = $2 / $1; f[n] = $3; g[n] = $4 }
+    END {
+        printf "\nempty loop : median %.1f fps (%.1f to %.1f)\n", median(e, n), e[1], e[n]
+        printf "program    : median %.1f fps (%.1f to %.1f)\n", median(p, n), p[1], p[n]
+        printf "ratio      : median %.3f (%.3f to %.3f) over %d rounds\n", median(r, n), r[1], r[n], n
+        printf "frame cost : program %.3f ms, empty %.3f ms\n", 1000 / median(p, n), 1000 / median(e, n)
+        printf "first frame: program median %.1f ms (%.1f to %.1f), empty median %.1f ms\n",
+               median(f, n), f[1], f[n], median(g, n)
+    }' "$out/rounds.txt"
