@@ -1,0 +1,113 @@
+#pragma once
+// Builds small BMP files in memory, field by field, so that each test can
+// break exactly one rule of the format and keep the rest sound.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <ostream>
+#include <vector>
+
+#include "platform/bmp_decoder.h"
+
+// Lets gtest print an error by its name.
+inline void PrintTo(BmpError error, std::ostream* os) { *os << bmpErrorName(error); }
+
+struct BmpFields {
+    uint32_t headerSize = 40;  // 40, or 12 for the core form
+    int32_t width = 1;
+    int32_t height = 1;
+    uint16_t planes = 1;
+    uint16_t bitCount = 24;
+    uint32_t compression = 0;
+    uint32_t imageSize = 0;
+    int32_t density[2] = {2835, 2835};
+    uint32_t colourCount = 0;
+    std::vector<uint32_t> masks;     // written right after the info header
+    std::vector<uint32_t> palette;   // 0xRRGGBB, stored B, G, R (and a zero byte unless core)
+    std::vector<unsigned char> pixels;
+    int64_t dataOffset = -1;         // -1: right after the colour table
+    int64_t fileSize = -1;           // -1: the real size
+    char magic[2] = {'B', 'M'};
+};
+
+inline void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back((unsigned char)(value >> (8 * i)));
+}
+
+inline std::vector<unsigned char> buildBmp(const BmpFields& f) {
+    std::vector<unsigned char> out;
+    const bool core = f.headerSize == 12;
+    const uint64_t entry = core ? 3 : 4;
+    const uint64_t headersEnd = 14 + f.headerSize + 4 * f.masks.size() + entry * f.palette.size();
+    const uint64_t offset = f.dataOffset >= 0 ? uint64_t(f.dataOffset) : headersEnd;
+    out.push_back((unsigned char)f.magic[0]);
+    out.push_back((unsigned char)f.magic[1]);
+    putLe(out, 0, 4);  // file size, filled in below
+    putLe(out, 0, 4);
+    putLe(out, offset, 4);
+    putLe(out, f.headerSize, 4);
+    if (core) {
+        putLe(out, uint16_t(f.width), 2);
+        putLe(out, uint16_t(f.height), 2);
+        putLe(out, f.planes, 2);
+        putLe(out, f.bitCount, 2);
+    } else {
+        putLe(out, uint32_t(f.width), 4);
+        putLe(out, uint32_t(f.height), 4);
+        putLe(out, f.planes, 2);
+        putLe(out, f.bitCount, 2);
+        putLe(out, f.compression, 4);
+        putLe(out, f.imageSize, 4);
+        putLe(out, uint32_t(f.density[0]), 4);
+        putLe(out, uint32_t(f.density[1]), 4);
+        putLe(out, f.colourCount, 4);
+        putLe(out, 0, 4);
+        out.resize(14 + f.headerSize, 0);  // other header sizes: zero-filled
+    }
+    for (uint32_t m : f.masks) putLe(out, m, 4);
+    for (uint32_t c : f.palette) {
+        out.push_back((unsigned char)c);
+        out.push_back((unsigned char)(c >> 8));
+        out.push_back((unsigned char)(c >> 16));
+        if (!core) out.push_back(0);
+    }
+    if (offset > out.size()) out.resize(offset, 0);
+    out.insert(out.end(), f.pixels.begin(), f.pixels.end());
+    const uint64_t size = f.fileSize >= 0 ? uint64_t(f.fileSize) : out.size();
+    for (int i = 0; i < 4; ++i) out[2 + i] = (unsigned char)(size >> (8 * i));
+    return out;
+}
+
+// Writes bytes to a file, replacing it; answers whether that worked.
+inline bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The outcome of one decode, copied out of the record (which is freed).
+struct Decoded {
+    BmpError error = BmpError::none;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<unsigned char> pixels;  // R, G, B, bottom row first
+    bool strayRecord = false;           // a record was handed out with an error
+};
+
+inline Decoded decodeBytes(const std::vector<unsigned char>& bytes) {
+    Decoded d;
+    ImageRecord* image = reinterpret_cast<ImageRecord*>(&d);  // must be overwritten
+    d.error = decodeBmp(bytes.data(), bytes.size(), &image);
+    if (d.error != BmpError::none) {
+        d.strayRecord = image != nullptr;
+        return d;
+    }
+    d.width = image->width;
+    d.height = image->height;
+    d.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height * 3);
+    std::free(image->pixels);
+    std::free(image);
+    return d;
+}
