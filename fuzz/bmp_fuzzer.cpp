@@ -1,0 +1,25 @@
+// libFuzzer target: any bytes at all go to the decoder, which must either
+// hand back a sound record or refuse without leaving one behind.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/bmp_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ImageRecord* image = nullptr;
+    const BmpError error = decodeBmp(data, size, &image);
+    if (error != BmpError::none) {
+        if (image != nullptr || bmpMessageFor(error) == BmpMessage::none) std::abort();
+        return 0;
+    }
+    if (image == nullptr || image->width <= 0 || image->height <= 0 || image->width > bmpMaxSide ||
+        image->height > bmpMaxSide)
+        std::abort();
+    // Touch both ends of the pixel block so that a short allocation shows.
+    const size_t bytes = size_t(image->width) * size_t(image->height) * 3;
+    volatile unsigned char sink = image->pixels[0] ^ image->pixels[bytes - 1];
+    (void)sink;
+    std::free(image->pixels);
+    std::free(image);
+    return 0;
+}

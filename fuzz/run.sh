@@ -1,0 +1,74 @@
+#!/bin/sh
+# Builds the BMP decoder's fuzzer with clang and either replays the kept
+# inputs or fuzzes for a while.
+#
+#   fuzz/run.sh replay                  every file of fuzz/corpus and the BMP suite, once
+#   fuzz/run.sh fuzz SECONDS [JOBS]     fuzz for SECONDS in JOBS parallel jobs (default 1)
+#   fuzz/run.sh merge                   fold the small inputs that fuzzing found into
+#                                       fuzz/corpus, keeping only those that add coverage
+#
+# Everything it builds or finds goes under $BMP_FUZZ_DIR (default
+# /tmp/bumpmap-fuzz): new inputs to corpus/, crashes to crashes/, logs to
+# logs/. Only "merge" writes into the repository.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+suite=""
+if [ -d "$root/../shared/bmpsuite" ]; then suite=$(cd "$root/../shared/bmpsuite" && pwd); fi
+work=${BMP_FUZZ_DIR:-/tmp/bumpmap-fuzz}
+fuzzer="$work/bmp_fuzzer"
+
+build() {
+    mkdir -p "$work"
+    clang++ -std=c++17 -O2 -g -fno-omit-frame-pointer \
+        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+        -I"$root" "$here/bmp_fuzzer.cpp" "$root/platform/bmp_decoder.cpp" -o "$fuzzer"
+}
+
+seedDirs() {
+    echo "$here/corpus"
+    if [ -n "$suite" ]; then
+        for d in b g q x; do echo "$suite/$d"; done
+    fi
+}
+
+largestSeed() {
+    seedDirs | while read -r d; do find "$d" -type f -exec wc -c {} +; done |
+        awk '$2 != "total" && $1 > most { most = $1 } END { print most + 0 }'
+}
+
+case "${1:-}" in
+replay)
+    build
+    files=$(seedDirs | while read -r d; do find "$d" -type f; done | sort)
+    # shellcheck disable=SC2086  # one argument per file; the paths hold no spaces
+    "$fuzzer" -rss_limit_mb=2048 -timeout=10 $files
+    echo "replayed $(echo "$files" | wc -l) files"
+    ;;
+fuzz)
+    seconds=${2:?how many seconds}
+    jobs=${3:-1}
+    build
+    mkdir -p "$work/corpus" "$work/crashes" "$work/logs"
+    maxLen=$(largestSeed)
+    cd "$work/logs"
+    # shellcheck disable=SC2046  # one argument per seed folder
+    "$fuzzer" "$work/corpus" $(seedDirs) \
+        -max_len="$maxLen" -rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" \
+        -jobs="$jobs" -workers="$jobs" -artifact_prefix="$work/crashes/" -print_final_stats=1
+    ;;
+merge)
+    # Only small finds are kept: the suite's files already seed the large cases.
+    build
+    small="$work/small"
+    rm -rf "$small"
+    mkdir -p "$small"
+    find "$work/corpus" -type f -size -4k -exec cp {} "$small/" \;
+    "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$here/corpus" "$small"
+    ;;
+*)
+    sed -n '2,12p' "$0" >&2
+    exit 2
+    ;;
+esac
