@@ -2,6 +2,8 @@
 // An independent model of the normalization cube map, in double precision,
 // for comparing the product's bytes with. It follows the face table as it is
 // written (one term a component) rather than the product's code.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -52,6 +54,23 @@ inline std::vector<unsigned char> face(int face) {
         }
     }
     return bytes;
+}
+
+inline const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+
+// Fails the test for every byte of `actual` that differs from the model's
+// face (naming the first few), so a whole face is compared in one call.
+inline void expectFaceMatches(int f, const std::vector<unsigned char>& actual) {
+    const std::vector<unsigned char> expected = face(f);
+    int mismatches = 0;
+    for (int i = 0; i < faceBytes; ++i) {
+        if (actual[i] == expected[i]) continue;
+        if (++mismatches <= 5)
+            ADD_FAILURE() << faceNames[f] << " row " << i / 3 / faceSize << " col " << i / 3 % faceSize
+                          << " channel " << i % 3 << ": " << int(actual[i]) << ", model "
+                          << int(expected[i]);
+    }
+    EXPECT_EQ(mismatches, 0) << faceNames[f];
 }
 
 }  // namespace model

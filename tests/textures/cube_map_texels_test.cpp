@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+using model::faceNames;
 
 // The product's face, written into a buffer that starts out all 255 (a byte
 // the map never holds, so a byte left unwritten shows) with guard bytes after
@@ -63,17 +63,7 @@ TEST(CubeMapTexels, ModelAgreesWithFaceSelectionRule) {
 
 TEST(CubeMapTexels, WholeMapMatchesModel) {
     for (int f = 0; f < 6; ++f) {
-        const std::vector<unsigned char> expected = model::face(f);
-        const std::vector<unsigned char> actual = productFace(f);
-        int mismatches = 0;
-        for (int i = 0; i < model::faceBytes; ++i) {
-            if (actual[i] == expected[i]) continue;
-            if (++mismatches <= 5)
-                ADD_FAILURE() << faceNames[f] << " row " << i / 3 / 64 << " col " << i / 3 % 64
-                              << " channel " << i % 3 << ": " << int(actual[i]) << ", model "
-                              << int(expected[i]);
-        }
-        EXPECT_EQ(mismatches, 0) << faceNames[f];
+        model::expectFaceMatches(f, productFace(f));
     }
 }
 

@@ -20,7 +20,7 @@ const GLenum faceTargets[6] = {
     GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB,
     GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB,
 };
-const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+using model::faceNames;
 
 // Every request for a face buffer, so a test sees how many and how large.
 std::vector<std::size_t> requestedSizes;
@@ -79,16 +79,7 @@ TEST(NormalizationCubeMap, FacesReadBackAsTheModel) {
 
         std::vector<unsigned char> actual(model::faceBytes, 0);
         glGetTexImage(faceTargets[f], 0, GL_RGB, GL_UNSIGNED_BYTE, actual.data());
-        const std::vector<unsigned char> expected = model::face(f);
-        int mismatches = 0;
-        for (int i = 0; i < model::faceBytes; ++i) {
-            if (actual[i] == expected[i]) continue;
-            if (++mismatches <= 5)
-                ADD_FAILURE() << faceNames[f] << " row " << i / 3 / 64 << " col " << i / 3 % 64
-                              << " channel " << i % 3 << ": " << int(actual[i]) << ", model "
-                              << int(expected[i]);
-        }
-        EXPECT_EQ(mismatches, 0) << faceNames[f];
+        model::expectFaceMatches(f, actual);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
