@@ -16,20 +16,9 @@
 #include <vector>
 
 #include "platform/bmp_decoder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
-
-// ---- a small BMP writer: BITMAPINFOHEADER, bottom-up, uncompressed ----
-
-void put16(std::vector<unsigned char>& out, unsigned value) {
-    out.push_back(static_cast<unsigned char>(value));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-void put32(std::vector<unsigned char>& out, uint32_t value) {
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
 
 // Deterministic noise, so that no decoder gains from uniform content.
 uint32_t nextNoise(uint32_t& state) {
@@ -39,44 +28,27 @@ uint32_t nextNoise(uint32_t& state) {
     return state;
 }
 
+// A square picture of noise, uncompressed and bottom row first; at 8 bits
+// with a full 256-entry colour table of noise.
 std::vector<unsigned char> makeBmp(int side, int bitsPerPixel) {
-    const bool palette = bitsPerPixel == 8;
-    const uint32_t rowBytes = ((side * bitsPerPixel / 8) + 3u) & ~3u;
-    const uint32_t paletteBytes = palette ? 256 * 4 : 0;
-    const uint32_t offset = 14 + 40 + paletteBytes;
-    const uint32_t imageBytes = rowBytes * side;
-    std::vector<unsigned char> out;
-    out.reserve(offset + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, offset + imageBytes);
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, side);
-    put32(out, side);  // positive height: bottom row first
-    put16(out, 1);
-    put16(out, bitsPerPixel);
-    put32(out, 0);  // BI_RGB
-    put32(out, imageBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, palette ? 256 : 0);
-    put32(out, 0);
+    BmpFields fields;
+    fields.width = side;
+    fields.height = side;
+    fields.bitCount = static_cast<uint16_t>(bitsPerPixel);
     uint32_t noise = 0x9e3779b9u ^ (side * 31u + bitsPerPixel);
-    for (uint32_t i = 0; i < paletteBytes; i += 4) {
-        const uint32_t colour = nextNoise(noise);
-        out.push_back(colour & 0xff);          // B
-        out.push_back((colour >> 8) & 0xff);   // G
-        out.push_back((colour >> 16) & 0xff);  // R
-        out.push_back(0);
+    if (bitsPerPixel == 8) {
+        fields.colourCount = 256;
+        for (int i = 0; i < 256; ++i) fields.palette.push_back(nextNoise(noise) & 0xffffff);
     }
     const uint32_t dataBytes = side * bitsPerPixel / 8;
+    const uint32_t rowBytes = (dataBytes + 3u) & ~3u;
+    fields.imageSize = rowBytes * side;
+    fields.pixels.reserve(fields.imageSize);
     for (int row = 0; row < side; ++row) {
         for (uint32_t i = 0; i < rowBytes; ++i)
-            out.push_back(i < dataBytes ? static_cast<unsigned char>(nextNoise(noise)) : 0);
+            fields.pixels.push_back(i < dataBytes ? static_cast<unsigned char>(nextNoise(noise)) : 0);
     }
-    return out;
+    return buildBmp(fields);
 }
 
 struct Case {

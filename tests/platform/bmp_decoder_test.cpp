@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/bmp_decoder.h"
-#include "tests/platform/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/bmp_decoder.h"
-#include "tests/platform/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dib_loader.h"
-#include "tests/platform/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 
