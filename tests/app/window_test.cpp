@@ -6,15 +6,14 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
 
-#include "app/startup.h"
 #include "app/window.h"
 #include "scene/frame.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -156,17 +155,8 @@ TEST(FixedState, IsSmoothGreyWhiteDepthTestedAndBackFaceCulled) {
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 
-// The whole start-up as the program runs it, from the folder that holds Data/.
-void startProgram() {
-    openTestWindow();
-    ASSERT_EQ(chdir(BUMPMAP_SOURCE_DIR), 0);
-    runStartupSequence();
-    setFixedState();
-    reshapeWindow(800, 600);
-}
-
 TEST(Frame, LeavesTheModelTransformOfTheAngleItDrewAndAdvancesTheAngle) {
-    startProgram();
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
     ASSERT_EQ(rotationAngle, 0.0f);
     renderFrame();
     Matrix modelview, expected;

@@ -14,7 +14,7 @@
 #include "scene/frame.h"
 #include "scene/light_transform.h"
 #include "tests/scene/light_model.h"
-#include "tests/scene/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/support/gl_window.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scene/frame.h"
-#include "tests/scene/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/scene/swap_capture.h"
 #include "textures/image_textures.h"
 

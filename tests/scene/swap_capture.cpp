@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/scene/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/support/gl_window.h"
 
 static std::vector<unsigned char> captured;

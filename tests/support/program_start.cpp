@@ -1,4 +1,4 @@
-#include "tests/scene/program_start.h"
+#include "tests/support/program_start.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
