@@ -3,7 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-const char* const windowTitle = "Velmo's Per-Pixel Bumpmapping Tutorial";
+static const char* const windowTitle = "Velmo's Per-Pixel Bumpmapping Tutorial";
 
 void openWindow(int* argc, char** argv) {
     glutInit(argc, argv);

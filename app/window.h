@@ -2,8 +2,6 @@
 // The program's one window, its projection and the OpenGL state that never
 // changes after start-up.
 
-extern const char* const windowTitle;
-
 // glutInit with the command line, then position, size and display mode, then
 // glutCreateWindow: afterwards the window's context is current.
 void openWindow(int* argc, char** argv);

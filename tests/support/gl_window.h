@@ -4,7 +4,6 @@
 // cannot be initialised twice.
 void openTestWindow();
 
-// Reads the pixels of the back buffer of the last frame drawn (before the
-// swap has been made visible, the front buffer after it): RGBA, bottom row
-// first, the whole 800x600 window.
+// Reads RGBA pixels, bottom row first, from the current read buffer (the back
+// buffer of a double-buffered window unless the caller chose another).
 void readFramePixels(unsigned char* rgba, int width, int height);
