@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/console.h"
+#include "app/fatal_exit.h"
 #include "caps/extensions.h"
 #include "caps/texture_units.h"
 #include "textures/image_textures.h"

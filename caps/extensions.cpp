@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/console.h"
+#include "platform/console.h"
 #include "platform/gl_queries.h"
 
 namespace multitexture {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textures/image_record.h"
+#include "platform/image_record.h"
 
 // Limits that keep a hostile file from costing more than a sane picture would.
 constexpr int32_t bmpMaxSide = 16384;                      // pixels, either side

@@ -4,6 +4,7 @@
 
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
+#include "scene/model_transform.h"
 #include "scene/texture_pipeline.h"
 
 float rotationAngle = 0.0f;
@@ -23,8 +24,8 @@ float nextRotationAngle(float angle) {
 void renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -6.0f);
-    glRotatef(rotationAngle, 0.1f, 0.3f, 0.0f);
+    glTranslatef(0.0f, 0.0f, -cubeDistance);
+    glRotatef(rotationAngle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
     readInverseModelview(rotationAngle);
     rotationAngle = nextRotationAngle(rotationAngle);  // this frame shows the old angle
     computeLightVectors(inverseModelview, objectLight, tangentLight);

@@ -1,16 +1,18 @@
 #include "scene/light_transform.h"
 
+#include "scene/model_transform.h"
+
 GLfloat inverseModelview[16];
 GLfloat objectLight[4];
 GLfloat tangentLight[cubeVertexCount][3];
 
 // No general inversion: the inverse steps, in reverse order, on OpenGL's own
-// stack, read back. The model transform is Translate(0,0,-6) Rotate(angle).
+// stack, read back.
 void readInverseModelview(float angle) {
     glPushMatrix();
     glLoadIdentity();
-    glRotatef(-angle, 0.1f, 0.3f, 0.0f);
-    glTranslatef(0.0f, 0.0f, 6.0f);
+    glRotatef(-angle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
+    glTranslatef(0.0f, 0.0f, cubeDistance);
     glGetFloatv(GL_MODELVIEW_MATRIX, inverseModelview);
     glPopMatrix();
 }

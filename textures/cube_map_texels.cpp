@@ -14,8 +14,8 @@ void fillCubeMapFace(int face, unsigned char* buffer) {
     for (int r = 0; r < cubeMapFaceSize; ++r) {
         for (int c = 0; c < cubeMapFaceSize; ++c) {
             // Offsets of the texel centre from the face centre, never 0.
-            const float s = c + 0.5f - half;
-            const float t = r + 0.5f - half;
+            const float s = static_cast<float>(c) + 0.5f - half;
+            const float t = static_cast<float>(r) + 0.5f - half;
             // The cube-map face selection rule read backwards: the direction
             // that selects this texel.
             float x = 0, y = 0, z = 0;

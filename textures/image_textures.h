@@ -1,7 +1,7 @@
 #pragma once
 // The colour texture and the normal map, read from Data/ at start-up.
 #include <GL/gl.h>
-#include "textures/image_record.h"
+#include "platform/image_record.h"
 
 // [0] the colour texture (Data/white.bmp), [1] the normal map (Data/normal3.bmp).
 extern GLuint imageTextures[2];

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/console.h"
+#include "platform/console.h"
 #include "textures/cube_map_texels.h"
 
 GLuint normalizationCubeMapTexture;

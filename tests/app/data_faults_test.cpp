@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
     ASSERT_FALSE(committedNormals.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = makeTempDir();
-        ASSERT_FALSE(dir.empty());
+        const ScratchDir scratch;
+        const std::string& dir = scratch.path();
         ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
         writeFile(dir + "/Data/white.bmp", committedWhite);
         writeFile(dir + "/Data/normal3.bmp", committedNormals);
@@ -74,7 +75,7 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 break;
         }
 
-        const ChildResult r = runChild({BUMPMAP_BUMPMAP_EXE}, "", dir);
+        const ChildResult r = runChild({BUMPMAP_EXE}, "", dir);
         EXPECT_EQ(r.out, "Problem with texture loading");
         EXPECT_EQ(r.err, c.expectedError);
         EXPECT_EQ(r.exitStatus, 1);

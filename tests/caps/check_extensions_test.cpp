@@ -8,8 +8,8 @@
 
 #include "caps/extensions.h"
 #include "platform/gl_queries.h"
-#include "tests/caps/capture_stdout.h"
-#include "tests/caps/case_name.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

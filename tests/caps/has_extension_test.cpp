@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "caps/extensions.h"
-#include "tests/caps/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckTextureUnits,
                                            UnitCase{true, 0, false}, UnitCase{true, -1, false},
                                            UnitCase{true, -2147483647 - 1, false},
                                            UnitCase{false, 99, false}),
-                         [](const ::testing::TestParamInfo<UnitCase>& info) {
-                             const UnitCase& c = info.param;
+                         [](const ::testing::TestParamInfo<UnitCase>& p) {
+                             const UnitCase& c = p.param;
                              if (!c.written) return std::string("untouched");
                              const std::string digits = std::to_string(c.units);
                              return digits[0] == '-' ? "minus" + digits.substr(1) : digits;

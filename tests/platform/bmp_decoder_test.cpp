@@ -1,8 +1,13 @@
 // The decoder on small files built here, one rule at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "platform/bmp_decoder.h"
 #include "tests/support/bmp_builder.h"
@@ -417,6 +422,25 @@ TEST(BmpDecoderTest, RleThatLeavesThePictureIsRefused) {
         const Decoded d = decodeBytes(buildBmp(f));
         EXPECT_EQ(d.error, c.expected) << c.what;
         EXPECT_FALSE(d.strayRecord) << c.what;
+    }
+}
+
+// The inputs the fuzzer keeps: each decodes or is refused without harm.
+TEST(BmpFuzzCorpus, EveryEntryIsDecodedOrRefusedCleanly) {
+    const std::filesystem::path dir = BUMPMAP_SOURCE_DIR "/fuzz/corpus";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << dir;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Decoded d = decodeBytes(bytes);
+        EXPECT_FALSE(d.strayRecord) << file;
+        if (d.error == BmpError::none) {
+            EXPECT_GT(d.width, 0) << file;
+            EXPECT_GT(d.height, 0) << file;
+        }
     }
 }
 

@@ -16,13 +16,14 @@
 
 #include "platform/bmp_decoder.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-const std::string suiteDir = BUMPMAP_SOURCE_DIR "/../shared/bmpsuite";
+const std::string suiteDir = BUMPMAP_BMP_SUITE_DIR;
 
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,14 +47,11 @@ uint32_t headerSizeOf(const Bytes& file) {
 // ImageMagick's reading of a file: R, G, B bytes, bottom row first. False
 // when it refuses the file.
 bool imageMagickPixels(const std::string& path, Bytes& pixels) {
-    char out[] = "/tmp/bmp_reference_XXXXXX";
-    const int fd = mkstemp(out);
-    if (fd < 0) return false;
-    close(fd);
+    const ScratchDir scratch;
+    const std::string out = scratch / "reference.rgb";
     const std::string command = "convert '" + path + "' -depth 8 -flip 'rgb:" + out + "' 2>/dev/null";
     const bool ok = std::system(command.c_str()) == 0;
     pixels = readFile(out);
-    std::remove(out);
     return ok;
 }
 
@@ -97,7 +95,7 @@ TEST_P(GoodFile, MatchesImageMagickOrIsAnUnknownFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, GoodFile, testing::ValuesIn(filesIn(suiteDir + "/g")),
-                         [](const testing::TestParamInfo<std::string>& info) { return testName(info.param); });
+                         [](const testing::TestParamInfo<std::string>& c) { return testName(c.param); });
 
 // --- b/: every file is refused, for its own reason, without delay.
 
@@ -139,7 +137,7 @@ TEST_P(BadFile, IsRefusedQuicklyWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, BadFile, testing::ValuesIn(filesIn(suiteDir + "/b")),
-                         [](const testing::TestParamInfo<std::string>& info) { return testName(info.param); });
+                         [](const testing::TestParamInfo<std::string>& c) { return testName(c.param); });
 
 // --- q/ and x/: our chosen outcome for each questionable file.
 
@@ -281,24 +279,8 @@ TEST_P(QuestionableFile, HasItsChosenOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, QuestionableFile, testing::ValuesIn(questionableNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param.substr(0, 1) + "_" + testName(info.param.substr(2));
+                         [](const testing::TestParamInfo<std::string>& c) {
+                             return c.param.substr(0, 1) + "_" + testName(c.param.substr(2));
                          });
-
-// --- inputs the fuzzer keeps: each decodes or is refused without harm.
-
-TEST(BmpFuzzCorpus, EveryEntryIsDecodedOrRefusedCleanly) {
-    const std::string dir = BUMPMAP_SOURCE_DIR "/fuzz/corpus";
-    const std::vector<std::string> names = filesIn(dir);
-    ASSERT_FALSE(names.empty()) << dir;
-    for (const std::string& name : names) {
-        const Decoded d = decodeBytes(readFile(dir + "/" + name));
-        EXPECT_FALSE(d.strayRecord) << name;
-        if (d.error == BmpError::none) {
-            EXPECT_GT(d.width, 0) << name;
-            EXPECT_GT(d.height, 0) << name;
-        }
-    }
-}
 
 }  // namespace

@@ -10,36 +10,21 @@
 
 #include "platform/dib_loader.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// Runs loadDibImage with standard error sent to a file, and answers what it wrote.
+// Runs loadDibImage and answers what it wrote to standard error.
 std::string loadCapturingErrors(const std::string& path, ImageRecord** image) {
-    std::fflush(stderr);
-    char captureName[] = "/tmp/dib_loader_stderr_XXXXXX";
-    const int capture = mkstemp(captureName);
-    const int saved = dup(2);
-    dup2(capture, 2);
+    OutputCapture err = startCapture(2);
     *image = loadDibImage(path.c_str());
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    lseek(capture, 0, SEEK_SET);
-    char buffer[512];
-    for (ssize_t n; (n = read(capture, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-    close(capture);
-    unlink(captureName);
-    return text;
-}
-
-std::string scratchDir() {
-    char name[] = "/tmp/dib_loader_XXXXXX";
-    return mkdtemp(name) ? name : "/tmp";
+    return stopCapture(err);
 }
 
 TEST(DibLoaderTest, EachRefusalWritesItsOneMessage) {
-    const std::string dir = scratchDir();
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path();
     BmpFields v5;
     v5.headerSize = 124;
     v5.pixels = {1, 2, 3, 0};
@@ -72,16 +57,14 @@ TEST(DibLoaderTest, EachRefusalWritesItsOneMessage) {
         EXPECT_EQ(loadCapturingErrors(c.path, &image), c.message);
         EXPECT_EQ(image, nullptr) << c.path;
     }
-    for (const char* name : {"empty.bmp", "v5.bmp", "planes.bmp", "big.bmp"}) unlink((dir + "/" + name).c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(DibLoaderTest, ReadsAGoodFileSilently) {
-    const std::string dir = scratchDir();
+    const ScratchDir scratch;
     BmpFields f;
     f.width = 2;
     f.pixels = {10, 20, 30, 40, 50, 60, 0, 0};
-    const std::string path = dir + "/good.bmp";
+    const std::string path = scratch / "good.bmp";
     ASSERT_TRUE(writeFile(path, buildBmp(f)));
     ImageRecord* image = nullptr;
     EXPECT_EQ(loadCapturingErrors(path, &image), "");
@@ -92,8 +75,6 @@ TEST(DibLoaderTest, ReadsAGoodFileSilently) {
               (std::vector<unsigned char>{30, 20, 10, 60, 50, 40}));
     std::free(image->pixels);
     std::free(image);
-    unlink(path.c_str());
-    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -81,12 +81,3 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& in
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
-
-std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bumpmap-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}

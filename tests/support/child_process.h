@@ -19,6 +19,3 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& in
                      const std::string& workDir = "",
                      const std::vector<std::string>& extraEnv = {},
                      int timeoutSeconds = 60);
-
-// A fresh empty directory under the system's temporary folder.
-std::string makeTempDir();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/textures/cube_map_model.h"
+#include "tests/support/cube_map_model.h"
 #include "textures/cube_map_texels.h"
 
 namespace {

@@ -15,8 +15,9 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/gl_window.h"
-#include "tests/textures/bmp_writer.h"
-#include "tests/textures/output_capture.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/output_capture.h"
 #include "textures/image_textures.h"
 
 namespace {
@@ -24,16 +25,12 @@ namespace {
 class ImageTextures : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = makeTempDir();
-        ASSERT_FALSE(dir_.empty());
-        std::filesystem::create_directory(dir_ + "/Data");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        std::filesystem::create_directory(scratch_ / "Data");
+        ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
         openTestWindow();
     }
-    void TearDown() override {
-        if (chdir("/") == 0) std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
+    void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
+    ScratchDir scratch_;
 };
 
 GLint levelParameter(GLenum name) {
@@ -169,8 +166,8 @@ TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, TextureRefusals, testing::ValuesIn(refusalCases),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RefusalCase>& c) {
+                             return std::string(c.param.name);
                          });
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/gl_window.h"
-#include "tests/textures/cube_map_model.h"
-#include "tests/textures/output_capture.h"
+#include "tests/support/cube_map_model.h"
+#include "tests/support/output_capture.h"
 #include "textures/normalization_cube_map.h"
 
 namespace {

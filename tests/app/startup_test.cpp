@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -37,21 +38,19 @@ TEST(StartupSequence, EndsWithTheFirstFailingStepsMessages) {
                         "video-card.",
          true},
     };
-    const std::string emptyDir = makeTempDir();
-    ASSERT_FALSE(emptyDir.empty());
+    const ScratchDir emptyDir;
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
-        std::vector<std::string> argv = {p.realProgram ? BUMPMAP_BUMPMAP_EXE : STARTUP_PROBE_EXE};
+        std::vector<std::string> argv = {p.realProgram ? BUMPMAP_EXE : STARTUP_PROBE_EXE};
         if (!p.realProgram) argv.push_back(p.mode);
         const ChildResult r =
-            runChild(argv, p.input, p.fromRepository ? BUMPMAP_SOURCE_DIR : emptyDir);
+            runChild(argv, p.input, p.fromRepository ? BUMPMAP_SOURCE_DIR : emptyDir.path());
         EXPECT_EQ(r.out, p.out);
         EXPECT_EQ(r.exitStatus, 1) << "signal " << r.signal << "; stderr: " << r.err;
         EXPECT_EQ(r.err.find("texture units queried") != std::string::npos, p.unitsQueried);
         // A missing file is not worth a loader message.
         EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
     }
-    rmdir(emptyDir.c_str());
 }
 
 TEST(StartupSequence, GoesOnWithoutMemoryForTheCubeMap) {

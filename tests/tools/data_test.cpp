@@ -14,6 +14,7 @@
 
 #include "platform/bmp_decoder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST(MakeData, WritesExactlyTheCommittedFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string temp = makeTempDir();
+        const ScratchDir scratch;
+        const std::string& temp = scratch.path();
         std::vector<std::string> argv{makeData};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const ChildResult r = runChild(argv, "", temp);
@@ -84,7 +86,8 @@ TEST(MakeData, WritesExactlyTheCommittedFiles) {
 }
 
 TEST(MakeData, ReportsAnOutputItCannotWrite) {
-    const std::string temp = makeTempDir();
+    const ScratchDir scratch;
+    const std::string& temp = scratch.path();
     std::ofstream(temp + "/plain") << "a file, not a directory";
     const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
     EXPECT_EQ(r.exitStatus, 1);

@@ -1,19 +1,9 @@
-#include "app/console.h"
+#include "app/fatal_exit.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
-// Bytes go out exactly as stored: no conversion, nothing between two texts.
-void writeMessage(const char* text) {
-    std::cout.write(text, static_cast<std::streamsize>(std::strlen(text)));
-}
-
-void writeLine(const char* text) {
-    writeMessage(text);
-    std::cout.put('\n');
-    std::cout.flush();
-}
+#include "platform/console.h"
 
 void fatalExit(const char* first, const char* second, const char* third) {
     for (const char* text : {first, second, third}) {

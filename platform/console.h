@@ -1,0 +1,10 @@
+#pragma once
+// The two forms in which the program writes to the console. Any layer may
+// use them; only start-up decides to give up (app/fatal_exit.h).
+
+// The text alone: no line end, no flush. Messages written one after another
+// run together on one line.
+void writeMessage(const char* text);
+
+// The text, a line feed, then a flush, so the line is on the console at once.
+void writeLine(const char* text);

@@ -1,0 +1,22 @@
+#pragma once
+// Scratch space for a test: a fresh empty folder under the temporary folder,
+// removed with everything in it when the test is done with it, pass or fail.
+#include <string>
+
+// TMPDIR when it is set, else /tmp.
+std::string temporaryFolder();
+
+class ScratchDir {
+public:
+    ScratchDir();   // fails the current test if no folder can be made
+    ~ScratchDir();  // removes the folder and all it holds
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of `name` inside the folder.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
