@@ -1,29 +1,30 @@
 #!/bin/sh
-# Builds the BMP decoder's fuzzer with clang and either replays the kept
-# inputs or fuzzes for a while.
+# Builds the BMP decoder's fuzzer (CMake preset "fuzz": clang, into
+# build-fuzz/) and either replays the kept inputs or fuzzes for a while.
 #
-#   fuzz/run.sh replay                  every file of fuzz/corpus and the BMP suite, once
+#   fuzz/run.sh replay                  every file of fuzz/corpus (and of the BMP suite), once
 #   fuzz/run.sh fuzz SECONDS [JOBS]     fuzz for SECONDS in JOBS parallel jobs (default 1)
 #   fuzz/run.sh merge                   fold the small inputs that fuzzing found into
 #                                       fuzz/corpus, keeping only those that add coverage
 #
-# Everything it builds or finds goes under $BMP_FUZZ_DIR (default
-# /tmp/bumpmap-fuzz): new inputs to corpus/, crashes to crashes/, logs to
+# The public BMP test suite seeds both when BUMPMAP_BMP_SUITE names its
+# folder. Everything it finds goes under $BMP_FUZZ_DIR (default
+# $TMPDIR/bumpmap-fuzz): new inputs to corpus/, crashes to crashes/, logs to
 # logs/. Only "merge" writes into the repository.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 suite=""
-if [ -d "$root/../shared/bmpsuite" ]; then suite=$(cd "$root/../shared/bmpsuite" && pwd); fi
-work=${BMP_FUZZ_DIR:-/tmp/bumpmap-fuzz}
-fuzzer="$work/bmp_fuzzer"
+if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
+    suite=$(cd "$BUMPMAP_BMP_SUITE" && pwd) || { echo "BUMPMAP_BMP_SUITE: no folder $BUMPMAP_BMP_SUITE" >&2; exit 2; }
+fi
+work=${BMP_FUZZ_DIR:-${TMPDIR:-/tmp}/bumpmap-fuzz}
+fuzzer="$root/build-fuzz/fuzz/bmp_fuzzer"
 
 build() {
     mkdir -p "$work"
-    clang++ -std=c++17 -O2 -g -fno-omit-frame-pointer \
-        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        -I"$root" "$here/bmp_fuzzer.cpp" "$root/platform/bmp_decoder.cpp" -o "$fuzzer"
+    (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
 }
 
 seedDirs() {

@@ -7,14 +7,19 @@
 #      must release what it took, too.
 # Noise from the driver and the system libraries is suppressed by
 # tools/memcheck.supp, each entry with its reason. Expects the build of
-# tools/test.sh in build/ (or BUMPMAP_BUILD_DIR).
+# tools/test.sh in build/ (or BUMPMAP_BUILD_DIR, relative to the repository
+# or absolute). Works from any folder; its scratch files go when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 frames="${1:-30}"
-build="$PWD/${BUMPMAP_BUILD_DIR:-build}"
-shim="$build/tests/libstop_after_frames.so"
+build="${BUMPMAP_BUILD_DIR:-build}"
+case $build in /*) ;; *) build="$root/$build" ;; esac
+shim="$build/tests/support/libstop_after_frames.so"
 [ -x "$build/app/bumpmap" ] && [ -f "$shim" ] || { echo "build first: tools/test.sh" >&2; exit 1; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-memcheck.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 # memcheck LOG EXPECTED_STATUS [valgrind's program and arguments...]
 memcheck() {
@@ -29,23 +34,24 @@ memcheck() {
             "$@" </dev/null >"$log" 2>&1 || status=$?
     grep -E "ERROR SUMMARY|definitely lost" "$log" || true
     if [ "$status" -ne "$expected" ]; then
-        echo "memcheck failed (status $status, expected $expected); full log: $log" >&2
+        cat "$log" >&2
+        echo "memcheck failed (status $status, expected $expected); the log is above" >&2
         exit 1
     fi
 }
 
-log=$(mktemp /tmp/bumpmap-memcheck-frames.XXXXXX)
+log="$scratch/frames.log"
 echo "== $frames frames with the real Data/"
 STOP_AFTER_FRAMES="$frames" memcheck "$log" 0 env LD_PRELOAD="$shim" "$build/app/bumpmap"
-grep -q "$frames frames drawn" "$log" || { echo "the program did not draw $frames frames: $log" >&2; exit 1; }
+grep -q "$frames frames drawn" "$log" || { cat "$log" >&2; echo "the program did not draw $frames frames" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/bumpmap-memcheck-data.XXXXXX)
+work="$scratch/work"
+mkdir "$work"
 mkdir "$work/Data"
 cp Data/white.bmp "$work/Data/"
 head -c 1000 Data/normal3.bmp >"$work/Data/normal3.bmp"
-log=$(mktemp /tmp/bumpmap-memcheck-failure.XXXXXX)
+log="$scratch/failure.log"
 echo "== start-up with a cut-short normal map"
 (cd "$work" && memcheck "$log" 1 "$build/app/bumpmap")
-grep -q "Problem with texture loading" "$log" || { echo "no start-up failure seen: $log" >&2; exit 1; }
-rm -rf "$work"
+grep -q "Problem with texture loading" "$log" || { cat "$log" >&2; echo "no start-up failure seen" >&2; exit 1; }
 echo "memcheck clean"

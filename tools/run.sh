@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target bumpmap
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" --target bumpmap
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec build/app/bumpmap "$@"
@@ -14,7 +14,9 @@ fi
 
 shot="$PWD/screenshot.png"
 seconds="${BUMPMAP_SECONDS:-4}"
+rm -f "$shot"
 echo "No display: running under Xvfb for $seconds seconds."
+status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
     build/app/bumpmap "$@" </dev/null &
     pid=$!
@@ -24,7 +26,12 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
         echo; echo "bumpmap stopped during start-up (status $status); no screenshot." >&2
         exit 1
     fi
-    import -window "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" "$1"
+    import -window "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" "$1" || status=$?
     kill $pid
-' "$seconds" "$shot" "$@"
+    exit ${status:-0}
+' "$seconds" "$shot" "$@" || status=$?
+if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
+    echo "No screenshot was taken (status $status)." >&2
+    exit 1
+fi
 echo "Screenshot of the window: $shot"
