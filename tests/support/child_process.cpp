@@ -29,8 +29,16 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& in
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
 
+    // An extra entry replaces an inherited one of the same name: getenv finds
+    // the first, so a duplicate added after it would go unseen.
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string prefix = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnv) replaced = replaced || extra.rfind(prefix, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
     const pid_t pid = fork();

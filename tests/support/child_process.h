@@ -13,7 +13,8 @@ struct ChildResult {
 
 // `argv[0]` is the program's path. `input` is written to its standard input,
 // which is then closed; `workDir`, if not empty, is its working directory.
-// `extraEnv` holds "NAME=value" entries added to the environment.
+// `extraEnv` holds "NAME=value" entries added to the environment, each
+// replacing an inherited variable of the same name.
 // Gives up and kills the child after `timeoutSeconds`.
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
                      const std::string& workDir = "",
