@@ -383,7 +383,8 @@ BmpMessage bmpMessageFor(BmpError error) {
     switch (error) {
         case BmpError::none: return BmpMessage::none;
         case BmpError::emptyFile:
-        case BmpError::cannotRead: return BmpMessage::failedToOpen;
+        case BmpError::cannotRead:
+        case BmpError::notRegularFile: return BmpMessage::failedToOpen;
         case BmpError::unknownHeaderSize: return BmpMessage::unknownFormat;
         case BmpError::outOfMemory: return BmpMessage::outOfMemory;
         default: return BmpMessage::conversionError;
@@ -395,6 +396,7 @@ const char* bmpErrorName(BmpError error) {
         case BmpError::none: return "none";
         case BmpError::emptyFile: return "emptyFile";
         case BmpError::cannotRead: return "cannotRead";
+        case BmpError::notRegularFile: return "notRegularFile";
         case BmpError::fileTooLarge: return "fileTooLarge";
         case BmpError::unknownHeaderSize: return "unknownHeaderSize";
         case BmpError::truncatedHeader: return "truncatedHeader";
@@ -461,4 +463,118 @@ BmpError decodeBmp(const unsigned char* bytes, std::size_t size, ImageRecord** i
     record->pixels = pixels;
     *image = record;
     return BmpError::none;
+}
+
+namespace {
+
+std::string withCommas(uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
+std::string signedWithCommas(int64_t n) {
+    return n < 0 ? "-" + withCommas(uint64_t(-n)) : withCommas(uint64_t(n));
+}
+
+std::string bytesText(uint64_t n) { return withCommas(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string hexText(uint32_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += digits[(n >> shift) & 15u];
+    return text;
+}
+
+std::string sizeText(const BmpHeader& h) {
+    return signedWithCommas(h.width) + " by " + signedWithCommas(h.topDown ? -h.height : h.height) +
+           " pixels";
+}
+
+std::string masksText(const BmpHeader& h) {
+    return "red " + hexText(h.masks[0]) + ", green " + hexText(h.masks[1]) + ", blue " +
+           hexText(h.masks[2]);
+}
+
+// "(needs N bytes at offset O, the file has S)": what a part of the file
+// claims against what is there.
+std::string needsText(uint64_t needed, uint64_t offset, uint64_t size) {
+    return "(needs " + bytesText(needed) + " at offset " + withCommas(offset) + ", the file has " +
+           withCommas(size) + ")";
+}
+
+}  // namespace
+
+std::string bmpFailureReason(BmpError error, const unsigned char* bytes, std::size_t size) {
+    // Parsed again as far as it goes: every refusal after the headers were read
+    // has its numbers here, and the ones before need only the size.
+    BmpHeader h{};
+    parseHeaders(bytes, size, h);
+    const std::string bits = std::to_string(h.bitCount) + " bits per pixel";
+    switch (error) {
+        case BmpError::none: return "";
+        case BmpError::emptyFile: return "the file is empty";
+        case BmpError::cannotRead: return "the file could not be read";
+        case BmpError::notRegularFile: return "not a regular file";
+        case BmpError::fileTooLarge:
+            return "the file is larger than the " + bytesText(bmpMaxFileBytes) +
+                   " that the largest picture needs";
+        case BmpError::unknownHeaderSize:
+            return "an info header of " + bytesText(h.headerSize) +
+                   " (only the 40-byte and the 12-byte OS/2 headers are read)";
+        case BmpError::truncatedHeader:
+            return "the file ends inside its headers, after " + bytesText(size);
+        case BmpError::badMagic: return "the file does not begin with \"BM\", the mark of a BMP file";
+        case BmpError::badFileSize:
+            return "the header gives the file size as " + bytesText(h.fileSize) + ", the file has " +
+                   withCommas(size);
+        case BmpError::badPlanes: return std::to_string(h.planes) + " colour planes, not 1";
+        case BmpError::badBitCount: return bits + " (1, 2, 4, 8, 16, 24 or 32 are read)";
+        case BmpError::badCompression:
+            return "compression method " + std::to_string(h.compression) + " with " + bits +
+                   " (0 is none, 1 is RLE8 at 8 bits, 2 is RLE4 at 4 bits, 3 is bit fields at 16 or 32 bits)";
+        case BmpError::badDimensions:
+            return "a picture of " + sizeText(h) + " (the width must be positive, the height not zero)";
+        case BmpError::topDownRle: return "run-length data stored top row first, which BMP does not allow";
+        case BmpError::tooLarge:
+            return "a picture of " + sizeText(h) + " is over the limit (" + withCommas(uint64_t(bmpMaxSide)) +
+                   " pixels a side, " + withCommas(bmpMaxOutputBytes >> 20) + " MiB of pixels)";
+        case BmpError::badDensity: {
+            const int32_t bad = h.density[0] < 0 || h.density[0] > bmpMaxDensity ? h.density[0] : h.density[1];
+            return "a density of " + signedWithCommas(bad) + " pixels per metre (0 to " +
+                   withCommas(uint64_t(bmpMaxDensity)) + " make sense)";
+        }
+        case BmpError::badColourCount:
+            if (h.colourCount == 0) return "no room for a colour table, which " + bits + " needs";
+            return "a colour table of " + withCommas(h.colourCount) + " entries for " + bits;
+        case BmpError::paletteOutsideFile:
+            return "the colour table runs past the end of the file " +
+                   needsText(h.colourCount * h.tableEntrySize, h.tableOffset, size);
+        case BmpError::badDataOffset: {
+            const uint64_t tableEnd = h.tableOffset + h.colourCount * h.tableEntrySize;
+            if (h.dataOffset < tableEnd)
+                return "the pixel data offset " + withCommas(h.dataOffset) +
+                       " lies inside the headers and colour table, which end at " + withCommas(tableEnd);
+            return "the pixel data offset " + withCommas(h.dataOffset) + " lies past the end of the file (" +
+                   bytesText(size) + ")";
+        }
+        case BmpError::badImageSize:
+            return "the stated image size runs past the end of the file " +
+                   needsText(h.imageSize, h.dataOffset, size);
+        case BmpError::badMasks:
+            return "a bit-field mask that is zero, has gaps or is wider than the pixel (" + masksText(h) + ")";
+        case BmpError::overlappingMasks: return "bit-field masks that share bits (" + masksText(h) + ")";
+        case BmpError::truncatedPixels:
+            if (isRle(h)) return "the run-length data ends before its end-of-picture mark";
+            return "pixel data runs past the end of the file " +
+                   needsText(storedRowBytes(h) * uint64_t(h.height), h.dataOffset, size);
+        case BmpError::badPaletteIndex:
+            return "a pixel names a colour past the end of the " + withCommas(h.colourCount) +
+                   "-colour table";
+        case BmpError::badRle: return "a run or move leaves the picture of " + sizeText(h);
+        case BmpError::outOfMemory:
+            if (size == 0) return "not enough memory to read the file";
+            return "not enough memory for a picture of " + sizeText(h);
+    }
+    return "unknown";
 }

@@ -3,6 +3,7 @@
 // file, no window, no global state, so it is tested and fuzzed on its own.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/image_record.h"
 
@@ -21,6 +22,7 @@ enum class BmpError {
     none,
     emptyFile,           // no bytes at all: "Failed to open DIB file NAME."
     cannotRead,          // the loader could not open or read the file
+    notRegularFile,      // a folder, FIFO, device or socket where the file should be
     fileTooLarge,        // the loader refused to read a file over bmpMaxFileBytes
     unknownHeaderSize,   // info header neither 40 (BITMAPINFOHEADER) nor 12 (core) bytes
     truncatedHeader,     // the file ends inside the file header, info header or masks
@@ -51,6 +53,12 @@ BmpMessage bmpMessageFor(BmpError error);
 
 // The enumerator's name ("badRle"), for readable test failures and tools.
 const char* bmpErrorName(BmpError error);
+
+// Why the buffer was refused, as one short plain sentence for the user with
+// the numbers that matter, read again from the same bytes, for instance "pixel
+// data runs past the end of the file (needs 49,152 bytes at offset 54, the
+// file has 1,000)". No line end.
+std::string bmpFailureReason(BmpError error, const unsigned char* bytes, std::size_t size);
 
 // On success sets *image to a new record (record and pixels from malloc, the
 // caller frees the pixels, then the record) and answers BmpError::none. On

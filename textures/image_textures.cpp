@@ -1,18 +1,18 @@
 #include "textures/image_textures.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dib_loader.h"
+#include "platform/image_file.h"
 
 GLuint imageTextures[2];
 
 ImageRecord* loadBitmap(const char* fileName) {
     if (fileName == nullptr) return nullptr;
-    // A file that is not there is not worth a message: the caller reports it.
-    std::FILE* probe = std::fopen(fileName, "r");
-    if (probe == nullptr) return nullptr;
-    std::fclose(probe);
+    // A file that is not there (or that we may not open) is not worth a
+    // message: the caller reports it. The probe never blocks, so a named pipe
+    // in the file's place gets as far as the loader, which refuses it.
+    if (!canOpenForReading(fileName)) return nullptr;
     return loadDibImage(fileName);
 }
 

@@ -1,8 +1,11 @@
-// Whatever is wrong with the files under Data/, the real program explains it
-// and stops with status 1; it never crashes or runs on without a texture.
+// Whatever is wrong with the files under Data/, or whatever lies in their
+// place, the real program explains it and stops with status 1, at once: it
+// never crashes, hangs or runs on without a texture.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,7 +27,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
 const std::string committedWhite = readFile(BUMPMAP_SOURCE_DIR "/Data/white.bmp");
 const std::string committedNormals = readFile(BUMPMAP_SOURCE_DIR "/Data/normal3.bmp");
 
-enum class Fault { missing, empty, truncated, corruptHeader, directory };
+enum class Fault {
+    missing, empty, truncated, corruptHeader, directory,
+    fifo,          // a named pipe that nobody writes to
+    danglingLink,  // a symbolic link to nothing
+    linkLoop,      // a symbolic link to itself
+    deviceLink,    // a symbolic link to /dev/zero, which never ends
+};
 
 struct DataCase {
     const char* name;
@@ -38,15 +47,26 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         {"colour picture missing", "white.bmp", Fault::missing, ""},
         {"normal map missing", "normal3.bmp", Fault::missing, ""},
         {"normal map empty", "normal3.bmp", Fault::empty,
-         "Error: Failed to open DIB file Data/normal3.bmp.\n"},
+         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n"},
         {"colour picture cut short", "white.bmp", Fault::truncated,
-         "Error: Image file conversion error.\n"},
+         "Error: Image file conversion error.\n"
+         "Data/white.bmp: the header gives the file size as 12,342 bytes, the file has 6,171\n"},
         {"normal map cut short", "normal3.bmp", Fault::truncated,
-         "Error: Image file conversion error.\n"},
+         "Error: Image file conversion error.\n"
+         "Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n"},
         {"normal map with a foreign header size", "normal3.bmp", Fault::corruptHeader,
-         "Error: Unknown DIB file format.\n"},
+         "Error: Unknown DIB file format.\nData/normal3.bmp: an info header of 64 bytes (only the "
+         "40-byte and the 12-byte OS/2 headers are read)\n"},
         {"a folder in place of the normal map", "normal3.bmp", Fault::directory,
-         "Error: Failed to open DIB file Data/normal3.bmp.\n"},
+         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
+        {"a named pipe in place of the colour picture", "white.bmp", Fault::fifo,
+         "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: not a regular file\n"},
+        {"a named pipe in place of the normal map", "normal3.bmp", Fault::fifo,
+         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
+        {"a dangling link in place of the normal map", "normal3.bmp", Fault::danglingLink, ""},
+        {"a link loop in place of the normal map", "normal3.bmp", Fault::linkLoop, ""},
+        {"a link to /dev/zero in place of the normal map", "normal3.bmp", Fault::deviceLink,
+         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
     };
     ASSERT_FALSE(committedNormals.empty());
     for (const auto& c : cases) {
@@ -73,14 +93,89 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 std::remove(damaged.c_str());
                 ASSERT_EQ(mkdir(damaged.c_str(), 0755), 0);
                 break;
+            case Fault::fifo:
+                std::remove(damaged.c_str());
+                ASSERT_EQ(mkfifo(damaged.c_str(), 0644), 0);
+                break;
+            case Fault::danglingLink:
+                std::remove(damaged.c_str());
+                ASSERT_EQ(symlink("nowhere.bmp", damaged.c_str()), 0);
+                break;
+            case Fault::linkLoop:
+                std::remove(damaged.c_str());
+                ASSERT_EQ(symlink(c.file, damaged.c_str()), 0);
+                break;
+            case Fault::deviceLink:
+                std::remove(damaged.c_str());
+                ASSERT_EQ(symlink("/dev/zero", damaged.c_str()), 0);
+                break;
         }
 
-        const ChildResult r = runChild({BUMPMAP_EXE}, "", dir);
+        // A hang is a failure too: a sound run ends within a second or two.
+        ChildOptions options;
+        options.workDir = dir;
+        options.timeoutSeconds = 20;
+        const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+        EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.out, "Problem with texture loading");
         EXPECT_EQ(r.err, c.expectedError);
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.signal, 0);
     }
+}
+
+// A picture the user may not read is as good as missing: no loader message.
+// Root reads anything, so as root the program runs as "nobody" instead, with
+// a copy of the display's cookie that it may read.
+TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+    writeFile(dir + "/Data/white.bmp", committedWhite);
+    writeFile(dir + "/Data/normal3.bmp", committedNormals);
+    ASSERT_EQ(chmod((dir + "/Data/white.bmp").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((dir + "/Data/normal3.bmp").c_str(), 0), 0);
+
+    ChildOptions options;
+    options.workDir = dir;
+    options.timeoutSeconds = 20;
+    if (geteuid() == 0) {
+        options.user = 65534;  // nobody
+        const char* cookie = std::getenv("XAUTHORITY");
+        if (cookie != nullptr && *cookie != '\0') {
+            const std::string copy = dir + "/cookie";
+            writeFile(copy, readFile(cookie));
+            ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
+            options.extraEnv.push_back("XAUTHORITY=" + copy);
+        }
+    }
+    const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+    if (r.err.find("failed to open display") != std::string::npos)
+        GTEST_SKIP() << "the unprivileged user may not use this display, so the case cannot run: " << r.err;
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "Problem with texture loading");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
+// A symbolic link to a sound picture is followed as before.
+TEST(DataFaults, ALinkToASoundPictureLoads) {
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path();
+    ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+    writeFile(dir + "/Data/white.bmp", committedWhite);
+    writeFile(dir + "/normals.bmp", committedNormals);
+    ASSERT_EQ(symlink("../normals.bmp", (dir + "/Data/normal3.bmp").c_str()), 0);
+
+    ChildOptions options;
+    options.workDir = dir;
+    options.timeoutSeconds = 20;
+    options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
+                        "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+    EXPECT_EQ(r.out, "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
 }
 
 }  // namespace

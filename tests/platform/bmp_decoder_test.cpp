@@ -183,13 +183,53 @@ TEST(BmpDecoderTest, ErrorsMapToTheFourMessages) {
     for (int i = int(BmpError::none) + 1; i <= int(BmpError::outOfMemory); ++i) {
         const BmpError error = BmpError(i);
         BmpMessage expected = BmpMessage::conversionError;
-        if (error == BmpError::emptyFile || error == BmpError::cannotRead) expected = BmpMessage::failedToOpen;
+        if (error == BmpError::emptyFile || error == BmpError::cannotRead ||
+            error == BmpError::notRegularFile)
+            expected = BmpMessage::failedToOpen;
         if (error == BmpError::unknownHeaderSize) expected = BmpMessage::unknownFormat;
         if (error == BmpError::outOfMemory) expected = BmpMessage::outOfMemory;
         EXPECT_EQ(bmpMessageFor(error), expected) << bmpErrorName(error);
         EXPECT_STRNE(bmpErrorName(error), "unknown") << i;
+        // Every error has a reason, even with no bytes to read numbers from.
+        const std::string reason = bmpFailureReason(error, nullptr, 0);
+        EXPECT_FALSE(reason.empty() || reason == "unknown") << bmpErrorName(error);
     }
     EXPECT_EQ(bmpMessageFor(BmpError::none), BmpMessage::none);
+}
+
+// The reason read back from the refused bytes names the numbers a user needs
+// to see what is wrong with the file.
+TEST(BmpDecoderTest, ReasonsGiveTheNumbersThatMatter) {
+    BmpFields bigPicture;
+    bigPicture.width = 128;
+    bigPicture.height = 128;
+    bigPicture.pixels = Bytes(1000 - 54, 0);
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {"pixels cut short", buildBmp(bigPicture),
+         "pixel data runs past the end of the file (needs 49,152 bytes at offset 54, the file has 1,000)"},
+        {"124-byte header", with(sound24(), [](BmpFields& f) { f.headerSize = 124; }),
+         "an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"},
+        {"3 bits", with(sound24(), [](BmpFields& f) { f.bitCount = 3; }),
+         "3 bits per pixel (1, 2, 4, 8, 16, 24 or 32 are read)"},
+        {"table past the end", with(sound8(), [](BmpFields& f) { f.colourCount = 200; }),
+         "the colour table runs past the end of the file (needs 800 bytes at offset 54, the file has 78)"},
+        {"overlapping masks", buildBmp(masked(16, {0x7c00, 0x7e0, 0x1f}, {})),
+         "bit-field masks that share bits (red 0x00007c00, green 0x000007e0, blue 0x0000001f)"},
+        {"top-down zero width", with(sound24(), [](BmpFields& f) { f.width = 0; f.height = -2; }),
+         "a picture of 0 by -2 pixels (the width must be positive, the height not zero)"},
+        {"over the side limit", with(sound24(), [](BmpFields& f) { f.width = 20000; }),
+         "a picture of 20,000 by 2 pixels is over the limit (16,384 pixels a side, 256 MiB of pixels)"},
+    };
+    for (const auto& c : cases) {
+        ImageRecord* image = nullptr;
+        const BmpError error = decodeBmp(c.file.data(), c.file.size(), &image);
+        ASSERT_NE(error, BmpError::none) << c.what;
+        EXPECT_EQ(bmpFailureReason(error, c.file.data(), c.file.size()), c.reason) << c.what;
+    }
 }
 
 TEST(BmpDecoderTest, TwentyFourBitTurnsBgrIntoRgbFromTheBottomLeft) {

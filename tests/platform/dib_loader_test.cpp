@@ -1,4 +1,5 @@
-// The file loader: what it writes to standard error for each kind of refusal.
+// The file loader: what it writes to standard error for each kind of refusal:
+// the message, then a line that names the file and says why.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,7 +23,7 @@ std::string loadCapturingErrors(const std::string& path, ImageRecord** image) {
     return stopCapture(err);
 }
 
-TEST(DibLoaderTest, EachRefusalWritesItsOneMessage) {
+TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     BmpFields v5;
@@ -45,12 +46,19 @@ TEST(DibLoaderTest, EachRefusalWritesItsOneMessage) {
         std::string message;
     } cases[] = {
         // The name is written as given, never read as a format.
-        {dir + "/missing%s%n.bmp", "Error: Failed to open DIB file " + dir + "/missing%s%n.bmp.\n"},
-        {dir + "/empty.bmp", "Error: Failed to open DIB file " + dir + "/empty.bmp.\n"},
-        {dir, "Error: Failed to open DIB file " + dir + ".\n"},  // a folder
-        {dir + "/v5.bmp", "Error: Unknown DIB file format.\n"},
-        {dir + "/planes.bmp", "Error: Image file conversion error.\n"},
-        {dir + "/big.bmp", "Error: Image file conversion error.\n"},
+        {dir + "/missing%s%n.bmp", "Error: Failed to open DIB file " + dir + "/missing%s%n.bmp.\n" + dir +
+                                       "/missing%s%n.bmp: the file could not be read\n"},
+        {dir + "/empty.bmp",
+         "Error: Failed to open DIB file " + dir + "/empty.bmp.\n" + dir + "/empty.bmp: the file is empty\n"},
+        {dir, "Error: Failed to open DIB file " + dir + ".\n" + dir + ": not a regular file\n"},  // a folder
+        {dir + "/v5.bmp", "Error: Unknown DIB file format.\n" + dir +
+                              "/v5.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 "
+                              "headers are read)\n"},
+        {dir + "/planes.bmp",
+         "Error: Image file conversion error.\n" + dir + "/planes.bmp: 2 colour planes, not 1\n"},
+        {dir + "/big.bmp", "Error: Image file conversion error.\n" + dir +
+                               "/big.bmp: the file is larger than the 358,962,516 bytes that the largest "
+                               "picture needs\n"},
     };
     for (const auto& c : cases) {
         ImageRecord* image = nullptr;

@@ -9,7 +9,25 @@ struct ChildResult {
     std::string err;      // everything written to standard error
     int exitStatus = -1;  // the status passed to exit, or -1 if killed by a signal
     int signal = 0;       // the signal that ended it, if any
+    bool timedOut = false;  // still running at the time limit, so killed
 };
+
+// What each standard stream of the child is. A pipe to the test by default;
+// closed (the descriptor is not open at all when the program starts); or a
+// pipe whose reading end is already closed, so any write to it fails with
+// EPIPE (or raises SIGPIPE).
+enum class ChildStream { pipe, closed, readerGone };
+
+struct ChildOptions {
+    std::string workDir;                // the child's working directory, if not empty
+    std::vector<std::string> extraEnv;  // "NAME=value", each replacing an inherited one
+    int timeoutSeconds = 60;
+    ChildStream in = ChildStream::pipe, out = ChildStream::pipe, err = ChildStream::pipe;
+    int user = -1;  // a user (and group) id to run as; -1 keeps the test's own
+};
+
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
+                     const ChildOptions& options);
 
 // `argv[0]` is the program's path. `input` is written to its standard input,
 // which is then closed; `workDir`, if not empty, is its working directory.

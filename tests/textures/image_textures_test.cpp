@@ -116,9 +116,13 @@ const std::vector<unsigned char> v5Normal = encodeBmp24(normalPicture, 124);
 const RefusalCase refusalCases[] = {
     {"ColourMissing", std::nullopt, {}, "", false},
     {"ColourEmpty", std::vector<unsigned char>{}, validNormal,
-     "Error: Failed to open DIB file Data/white.bmp.\n", false},
-    {"NormalEmpty", validColour, {}, "Error: Failed to open DIB file Data/normal3.bmp.\n", true},
-    {"NormalV5Header", validColour, v5Normal, "Error: Unknown DIB file format.\n", true},
+     "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: the file is empty\n", false},
+    {"NormalEmpty", validColour, {},
+     "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n", true},
+    {"NormalV5Header", validColour, v5Normal,
+     "Error: Unknown DIB file format.\nData/normal3.bmp: an info header of 124 bytes (only the 40-byte "
+     "and the 12-byte OS/2 headers are read)\n",
+     true},
 };
 
 void PrintTo(const RefusalCase& k, std::ostream* os) { *os << k.name; }

@@ -1,0 +1,62 @@
+#include "platform/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// O_NONBLOCK: opening a FIFO would otherwise wait for a writer for ever. On a
+// regular file it changes nothing, so it is kept for the reads too.
+int openWithoutBlocking(const char* name) {
+    return open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+BmpError readOpenFile(int fd, unsigned char** bytes, std::size_t* size) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return BmpError::cannotRead;
+    // Links were followed by open, so this is what the path leads to.
+    if (!S_ISREG(info.st_mode)) return BmpError::notRegularFile;
+    if (static_cast<uint64_t>(info.st_size) > bmpMaxFileBytes) return BmpError::fileTooLarge;
+    const std::size_t length = static_cast<std::size_t>(info.st_size);
+    if (length == 0) return BmpError::none;
+    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(length));
+    if (buffer == nullptr) return BmpError::outOfMemory;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = read(fd, buffer + done, length - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            std::free(buffer);
+            return BmpError::cannotRead;
+        }
+        if (got == 0) break;  // the file shrank while we read it: decode what is there
+        done += static_cast<std::size_t>(got);
+    }
+    *bytes = buffer;
+    *size = done;
+    return BmpError::none;
+}
+
+}  // namespace
+
+bool canOpenForReading(const char* name) {
+    const int fd = openWithoutBlocking(name);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+BmpError readImageFile(const char* name, unsigned char** bytes, std::size_t* size) {
+    *bytes = nullptr;
+    *size = 0;
+    const int fd = openWithoutBlocking(name);
+    if (fd < 0) return BmpError::cannotRead;
+    const BmpError error = readOpenFile(fd, bytes, size);
+    close(fd);  // held only while reading
+    return error;
+}
