@@ -4,9 +4,11 @@
 
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/process_guard.h"
 #include "scene/frame.h"
 
 int main(int argc, char** argv) {
+    guardStandardStreams();  // before GLUT opens its connection to the display
     openWindow(&argc, argv);
     // Callbacks first: GLUT calls none of them before the main loop.
     glutDisplayFunc(renderFrame);
