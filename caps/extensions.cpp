@@ -1,5 +1,6 @@
 #include "caps/extensions.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,7 +60,13 @@ bool checkExtensions() {
     // written to.
     const std::size_t size = std::strlen(list) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
-    if (copy == nullptr) return false;
+    if (copy == nullptr) {
+        // Said first, so the messages about the video card that follow are
+        // not taken for the cause.
+        std::fputs("Out of memory.\n", stderr);
+        std::fflush(stderr);
+        return false;
+    }
     std::memcpy(copy, list, size);
     for (char* p = copy; *p != '\0'; ++p)
         if (*p == ' ') *p = '\n';

@@ -9,7 +9,10 @@ using GlProcedure = void (*)();
 
 // glGetString(GL_EXTENSIONS) by default; null when no context is current.
 extern const GLubyte* (*queryExtensionString)();
-// The GLX procedure query by default; null when the name is unknown.
+// The window system's procedure query by default. It may answer null for a
+// name it does not know, but need not: the common GL dispatch library
+// (libglvnd) answers a callable stub for any name, so a non-null answer only
+// means something where the extension list names the function.
 extern GlProcedure (*queryProcAddress)(const char* name);
 // glGetIntegerv by default.
 extern void (*queryInteger)(GLenum name, GLint* value);
