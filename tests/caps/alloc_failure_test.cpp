@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "caps/extensions.h"
 #include "platform/gl_queries.h"
@@ -42,18 +43,20 @@ extern "C" void* __wrap_malloc(std::size_t size) {
 
 namespace {
 
-TEST(CheckExtensionsAllocation, NoWorkingCopyMeansFalseAndNothingWritten) {
+TEST(CheckExtensionsAllocation, NoWorkingCopyMeansFalseAndOutOfMemoryOnStandardError) {
     multitexture::glActiveTextureARB = nullptr;
     multitexture::glClientActiveTextureARB = nullptr;
     queryExtensionString = fakeExtensionString;
     queryProcAddress = fakeProcAddress;
     RecordingBuffer out;
     startCapture(out);
+    OutputCapture err = startCapture(2);
 
     refusedSize = sizeof driverList;
     const bool answer = checkExtensions();
     refusedSize = 0;
 
+    const std::string errors = stopCapture(err);
     stopCapture();
     useRealGlQueries();
     // Without the refusal this list passes, so false here is the refusal's doing.
@@ -61,6 +64,8 @@ TEST(CheckExtensionsAllocation, NoWorkingCopyMeansFalseAndNothingWritten) {
     EXPECT_FALSE(answer);
     EXPECT_EQ(procQueries, 0);
     EXPECT_EQ(out.str(), "");
+    // Said, so that the missing-extension messages after it are not taken for the cause.
+    EXPECT_EQ(errors, "Out of memory.\n");
     EXPECT_EQ(multitexture::glActiveTextureARB, nullptr);
     EXPECT_EQ(multitexture::glClientActiveTextureARB, nullptr);
 }
