@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 enum class Data { sound, normalMapMissing, normalMapEmpty };
 
@@ -57,9 +50,10 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
         SCOPED_TRACE(c.name);
         const ScratchDir scratch;
         ASSERT_EQ(mkdir((scratch / "Data").c_str(), 0755), 0);
-        std::ofstream(scratch / "Data/white.bmp", std::ios::binary) << white;
-        if (c.data == Data::sound) std::ofstream(scratch / "Data/normal3.bmp", std::ios::binary) << normals;
-        if (c.data == Data::normalMapEmpty) std::ofstream(scratch / "Data/normal3.bmp", std::ios::binary);
+        ASSERT_TRUE(writeFile(scratch / "Data/white.bmp", white));
+        if (c.data != Data::normalMapMissing) {
+            ASSERT_TRUE(writeFile(scratch / "Data/normal3.bmp", c.data == Data::sound ? normals : ""));
+        }
 
         ChildOptions options;
         options.workDir = scratch.path();

@@ -6,23 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 const std::string committedWhite = readFile(BUMPMAP_SOURCE_DIR "/Data/white.bmp");
 const std::string committedNormals = readFile(BUMPMAP_SOURCE_DIR "/Data/normal3.bmp");

@@ -32,7 +32,7 @@ TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
     BmpFields twoPlanes;
     twoPlanes.planes = 2;
     twoPlanes.pixels = {1, 2, 3, 0};
-    ASSERT_TRUE(writeFile(dir + "/empty.bmp", {}));
+    ASSERT_TRUE(writeFile(dir + "/empty.bmp", std::string()));
     ASSERT_TRUE(writeFile(dir + "/v5.bmp", buildBmp(v5)));
     ASSERT_TRUE(writeFile(dir + "/planes.bmp", buildBmp(twoPlanes)));
     // A sparse file just over the cap: refused before anything is read.

@@ -6,6 +6,11 @@
 // TMPDIR when it is set, else /tmp.
 std::string temporaryFolder();
 
+// A whole file's bytes, or "" when it cannot be read.
+std::string readFile(const std::string& path);
+// Writes a whole file, replacing it; answers whether every byte went out.
+bool writeFile(const std::string& path, const std::string& bytes);
+
 class ScratchDir {
 public:
     ScratchDir();   // fails the current test if no folder can be made

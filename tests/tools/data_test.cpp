@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@ namespace {
 
 const std::string makeData = MAKE_DATA_EXE;
 const std::string committed = std::string(BUMPMAP_SOURCE_DIR) + "/Data/";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t little(const std::string& bytes, std::size_t at, int count) {
     uint32_t value = 0;
