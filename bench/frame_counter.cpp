@@ -57,16 +57,19 @@ inline void countQuery(Query q) {
     if (counting.load(std::memory_order_relaxed)) queries[q].fetch_add(1, std::memory_order_relaxed);
 }
 
+// Counts are far below 2^53, so they are exact as doubles.
+double asDouble(long count) { return static_cast<double>(count); }
+
 double realtimeSeconds() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double monotonicSeconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double envNumber(const char* name, double fallback) {
@@ -221,11 +224,12 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     int used = std::snprintf(line, sizeof line,
                              "frame_counter: frames=%ld seconds=%.3f fps=%.2f allocs_per_frame=%.3f"
                              " frees_per_frame=%.3f",
-                             frames, seconds, frames / seconds, double(allocations.load()) / frames,
-                             double(releases.load()) / frames);
+                             frames, seconds, asDouble(frames) / seconds,
+                             asDouble(allocations.load()) / asDouble(frames),
+                             asDouble(releases.load()) / asDouble(frames));
     for (int q = 0; q < queryCount; ++q)
         used += std::snprintf(line + used, sizeof line - used, " %s=%.3f", queryNames[q],
-                              double(queries[q].load()) / frames);
+                              asDouble(queries[q].load()) / asDouble(frames));
     std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
     _exit(0);

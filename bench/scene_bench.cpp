@@ -49,7 +49,7 @@ void inverseModelTransform(float degrees, GLfloat out[16]) {
 void lightTransformPerFrame(benchmark::State& state) {
     constexpr int angles = 64;
     static GLfloat inverses[angles][16];
-    for (int i = 0; i < angles; ++i) inverseModelTransform(i * 5.625f, inverses[i]);
+    for (int i = 0; i < angles; ++i) inverseModelTransform(static_cast<float>(i) * 5.625f, inverses[i]);
     GLfloat object[4];
     GLfloat tangent[cubeVertexCount][3];
     int i = 0;
