@@ -93,7 +93,8 @@ TEST(Rendering, FlatNormalMapLightsFaceZeroAsTheDiffuseModelPredicts) {
         [&](int px, int py) { return pixel(rgba, px, py); });
     const int inside = agreement.pixels;
     EXPECT_GT(inside, 280 * 280);
-    EXPECT_LE(agreement.maxError, shading::maxTolerance);
+    EXPECT_LE(agreement.maxError, shading::flatTolerance);
+    EXPECT_EQ(agreement.beyond, 0);
     EXPECT_LE(agreement.meanError, shading::meanTolerance);
 
     expectBackgroundOutsideTheFace(rgba);

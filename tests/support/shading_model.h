@@ -61,13 +61,13 @@ inline Hit castRay(double degrees, double x, double y, int width, int height) {
             if (std::fabs(origin[j]) > 1.0) return {};
             continue;
         }
-        double near = (-1.0 - origin[j]) / direction[j], far = (1.0 - origin[j]) / direction[j];
-        if (near > far) std::swap(near, far);
-        if (near > enter) {
-            enter = near;
+        double first = (-1.0 - origin[j]) / direction[j], second = (1.0 - origin[j]) / direction[j];
+        if (first > second) std::swap(first, second);
+        if (first > enter) {
+            enter = first;
             axis = j;
         }
-        leave = std::min(leave, far);
+        leave = std::min(leave, second);
     }
     if (axis < 0 || enter > leave || enter <= 0.0) return {};
     Hit hit;
@@ -158,12 +158,44 @@ inline void sampleRepeating(const Texture& texture, double s, double t, double c
 
 // What the units make of pixel (px, py), bottom row 0. `light` is unit 1's
 // cube-map sample, `diffuse` the DOT3 term, both in [0, 1]; face -1 when the
-// pixel's centre misses the cube.
+// pixel's centre misses the cube. `tolerance` bounds, in 1/255, how far an
+// honest 8-bit pipeline may draw the diffuse term from the model here.
 struct Pixel {
     int face = -1;
     double light[3] = {};
     double diffuse = 0.0;
+    double tolerance = 0.0;
 };
+
+// DOT3: 4 * sum (c - 0.5)(n - 0.5), clamped. The filtered texels reach the
+// combiner as 8-bit values, as in any 8-bit pipeline: with n.b = 1 the DOT3
+// doubles c.b, so a flat face shows only every other grey level.
+inline double dot3(const double light[3], const double normal[3]) {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k)
+        d += (std::round(light[k] * 255.0) / 255.0 - 0.5) * (std::round(normal[k] * 255.0) / 255.0 - 0.5);
+    return std::clamp(4.0 * d, 0.0, 1.0);
+}
+
+// How far a drawn picture may be from the model, in 1/255.
+//
+// Measured against llvmpipe on the flat normal map, face 0 square to the
+// viewer: max 2.50, mean 0.49; 91% of the pixels within half a step. The rest
+// sit one 8-bit step of the filtered cube-map texel away (llvmpipe's filter
+// weights are coarser than the model's), which the DOT3 doubles to 2, plus
+// half a step of output rounding: 2.5 bounds that, and flatTolerance stops
+// just above it. Real faults shift many pixels: a cube map rounded instead of
+// truncated moves the mean by about one step, a light vector left
+// unnormalized or mirrored moves pixels by tens.
+//
+// The same reasoning for any normal n: one step of every cube-map channel,
+// weighted by the DOT3 with 4 |n - 0.5| (2 for the flat normal's blue, next
+// to nothing for its red and green), half a step of rounding, and where the
+// normal map changes fast, as much as the model itself changes within an
+// eighth of a texel (the reach of llvmpipe's coarser filter weights there).
+// Measured on the committed normal map at two angles: no pixel beyond it.
+// The light picture is one filtered cube-map sample: a step, and rounding.
+constexpr double flatTolerance = 2.6, meanTolerance = 0.75, lightTolerance = 1.6;
 
 inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
                      const Texture& normals) {
@@ -185,36 +217,31 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     const GLfloat(*frame)[3] = tangentFrames[hit.face];
     const lightmodel::Vec3 tangent = {frame[0][0], frame[0][1], frame[0][2]};
     const lightmodel::Vec3 binormal = {frame[1][0], frame[1][1], frame[1][2]};
+    const double s = lightmodel::dot(tangent, fromCorner) / 2.0;
+    const double t = lightmodel::dot(binormal, fromCorner) / 2.0;
     double normal[3];
-    sampleRepeating(normals, lightmodel::dot(tangent, fromCorner) / 2.0,
-                    lightmodel::dot(binormal, fromCorner) / 2.0, normal);
+    sampleRepeating(normals, s, t, normal);
+    pixel.diffuse = dot3(pixel.light, normal);
 
-    // DOT3: 4 * sum (c - 0.5)(n - 0.5), clamped. The filtered texels reach
-    // the combiner as 8-bit values, as in any 8-bit pipeline: with n.b = 1
-    // the DOT3 doubles c.b, so a flat face shows only every other grey level.
-    double d = 0.0;
+    pixel.tolerance = 0.5 + 0.1;
     for (int k = 0; k < 3; ++k)
-        d += (std::round(pixel.light[k] * 255.0) / 255.0 - 0.5) *
-             (std::round(normal[k] * 255.0) / 255.0 - 0.5);
-    pixel.diffuse = std::clamp(4.0 * d, 0.0, 1.0);
+        pixel.tolerance += 4.0 * std::fabs(std::round(normal[k] * 255.0) / 255.0 - 0.5);
+    double change = 0.0;
+    const double eighth = 1.0 / 8.0;
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b) {
+            double nearby[3];
+            sampleRepeating(normals, s + a * eighth / normals.width, t + b * eighth / normals.height, nearby);
+            change = std::max(change, std::fabs(dot3(pixel.light, nearby) - pixel.diffuse) * 255.0);
+        }
+    pixel.tolerance += change;
     return pixel;
 }
-
-// How far a drawn picture is from the model, in 1/255.
-//
-// Measured against llvmpipe on the flat normal map, face 0 square to the
-// viewer: max 2.50, mean 0.49; 91% of the pixels within half a step. The rest
-// sit one 8-bit step of the filtered cube-map texel away (llvmpipe's filter
-// weights are coarser than the model's), which the DOT3 doubles to 2, plus
-// half a step of output rounding: 2.5 bounds that, and the tolerance stops
-// just above it. Real faults shift many pixels: a cube map rounded instead of
-// truncated moves the mean by about one step, a light vector left
-// unnormalized or mirrored moves pixels by tens.
-constexpr double maxTolerance = 2.6, meanTolerance = 0.75;
 
 struct Agreement {
     int pixels = 0;  // pixels compared: those inside a face
     double maxError = 0.0, meanError = 0.0;
+    int beyond = 0;  // channel values beyond their pixel's tolerance
 };
 
 // Which output of the model a picture shows.
@@ -222,14 +249,13 @@ enum class Output { diffuse, light };
 
 // Compares every pixel inside a face, channel by channel, with the model;
 // `pixelOf(px, py)` gives the picture's RGB(A) bytes at (px, py), bottom row
-// 0. Fails the test for the first few pixels beyond maxTolerance, and answers
-// the error figures for the caller to bound.
+// 0. Names the first few values beyond their tolerance, and answers the
+// figures for the caller to bound.
 template <typename PixelOf>
 Agreement compareWithModel(double degrees, int width, int height, const Texture& normals,
                            Output output, PixelOf pixelOf) {
     Agreement agreement;
     double errorSum = 0.0;
-    int wrong = 0;
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px) {
             if (regionOf(degrees, px, py, width, height) != Region::inside) continue;
@@ -238,19 +264,21 @@ Agreement compareWithModel(double degrees, int width, int height, const Texture&
             for (int k = 0; k < 3; ++k) {
                 const double expected =
                     (output == Output::diffuse ? modelled.diffuse : modelled.light[k]) * 255.0;
+                const double tolerance =
+                    output == Output::diffuse ? modelled.tolerance : lightTolerance;
                 const double error = std::fabs(p[k] - expected);
                 agreement.maxError = std::max(agreement.maxError, error);
                 errorSum += error;
-                if (error > maxTolerance && wrong++ < 5)
+                if (error > tolerance && agreement.beyond++ < 5)
                     ADD_FAILURE() << "pixel (" << px << ", " << py << ") of face " << modelled.face
                                   << ", channel " << k << ": " << int(p[k]) << ", expected "
-                                  << expected;
+                                  << expected << " within " << tolerance;
             }
             ++agreement.pixels;
         }
     if (agreement.pixels > 0) agreement.meanError = errorSum / (3.0 * agreement.pixels);
-    std::printf("%d pixels inside faces, error max %.3f mean %.3f (in 1/255)\n", agreement.pixels,
-                agreement.maxError, agreement.meanError);
+    std::printf("%d pixels inside faces, error max %.3f mean %.3f (in 1/255), %d beyond tolerance\n",
+                agreement.pixels, agreement.maxError, agreement.meanError, agreement.beyond);
     return agreement;
 }
 
