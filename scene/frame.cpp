@@ -21,15 +21,21 @@ float nextRotationAngle(float angle) {
     return angle;
 }
 
-void renderFrame() {
+void prepareFrame(float angle) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -cubeDistance);
-    glRotatef(rotationAngle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
-    readInverseModelview(rotationAngle);
-    rotationAngle = nextRotationAngle(rotationAngle);  // this frame shows the old angle
+    glRotatef(angle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
+    readInverseModelview(angle);
     computeLightVectors(inverseModelview, objectLight, tangentLight);
     setupTextureUnits();
-    glDrawElements(GL_QUADS, cubeVertexCount, GL_UNSIGNED_BYTE, cubeIndices);
+}
+
+void drawCube() { glDrawElements(GL_QUADS, cubeVertexCount, GL_UNSIGNED_BYTE, cubeIndices); }
+
+void renderFrame() {
+    prepareFrame(rotationAngle);
+    rotationAngle = nextRotationAngle(rotationAngle);  // this frame shows the old angle
+    drawCube();
     glutSwapBuffers();
 }

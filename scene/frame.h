@@ -7,5 +7,13 @@ extern float rotationAngle;  // degrees; 0.05 more each frame
 // back by whole turns once the angle grows large, so the step never vanishes.
 float nextRotationAngle(float angle);
 
-// The GLUT display and idle callback.
+// The two halves of a frame at a given angle, apart so that a frame can be
+// drawn at a chosen angle, or with the units changed before the draw, without
+// swapping: prepareFrame clears, sets the model transform, carries the light
+// into tangent space and sets up the three units; drawCube draws the six faces.
+void prepareFrame(float angle);
+void drawCube();
+
+// The GLUT display and idle callback: both halves at rotationAngle, which
+// then advances, and the swap.
 void renderFrame();

@@ -13,7 +13,7 @@
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
 #include "scene/light_transform.h"
-#include "tests/scene/light_model.h"
+#include "tests/support/light_model.h"
 #include "tests/support/program_start.h"
 #include "tests/support/gl_window.h"
 #include "textures/image_textures.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "scene/light_transform.h"
-#include "tests/scene/light_model.h"
+#include "tests/support/light_model.h"
 
 namespace {
 

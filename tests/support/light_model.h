@@ -54,14 +54,22 @@ inline Vec3 objectLight(double degrees) {
             r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
 }
 
-// Vertex v's vector to the light, along its face's T, B and N.
-inline Vec3 tangentLight(Vec3 light, int v) {
-    const Vec3 r = {light.x - cubeVertices[v][0], light.y - cubeVertices[v][1],
-                    light.z - cubeVertices[v][2]};
-    const GLfloat(*frame)[3] = tangentFrames[v / 4];
+// The vector from a point of face f to the light, along the face's T, B and
+// N. Affine in the point, so interpolating it across a face from the
+// vertices gives exactly this at every point in between.
+inline Vec3 tangentLightAt(Vec3 light, int face, Vec3 point) {
+    const Vec3 r = {light.x - point.x, light.y - point.y, light.z - point.z};
+    const GLfloat(*frame)[3] = tangentFrames[face];
     Vec3 rows[3];
     for (int i = 0; i < 3; ++i) rows[i] = {frame[i][0], frame[i][1], frame[i][2]};
     return {dot(rows[0], r), dot(rows[1], r), dot(rows[2], r)};
+}
+
+// Vertex v's vector to the light, along its face's T, B and N.
+inline Vec3 tangentLight(Vec3 light, int v) {
+    const Vec3 vertex = {double(cubeVertices[v][0]), double(cubeVertices[v][1]),
+                         double(cubeVertices[v][2])};
+    return tangentLightAt(light, v / 4, vertex);
 }
 
 }  // namespace lightmodel

@@ -1,0 +1,171 @@
+// The stage pictures: the tool writes every one at its size, and what they
+// show is what OpenGL holds and draws, checked against the independent
+// models: the cube-map cross face by face against the cube-map model, the
+// normal map against the committed file, and the drawn pictures against the
+// shading model. The files are read back by ImageMagick, not by the library
+// that wrote them. Each case runs the tool into a scratch folder of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/cube_map_model.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shading_model.h"
+#include "tools/stage_pictures.h"
+
+namespace {
+
+// A decoded picture: RGB bytes, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const {
+        return &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+    }
+};
+
+// ImageMagick's reading of any picture file, through its binary PPM output.
+void decode(const std::string& path, Picture& picture, bool bottomRowFirst = false) {
+    std::vector<std::string> argv = {"/usr/bin/env", "convert", path};
+    if (bottomRowFirst) argv.push_back("-flip");
+    argv.insert(argv.end(), {"-depth", "8", "ppm:-"});
+    const ChildResult r = runChild(argv, "");
+    ASSERT_EQ(r.exitStatus, 0) << path << ": " << r.err;
+    std::istringstream header(r.out);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> picture.width >> picture.height >> maximum;
+    ASSERT_EQ(magic, "P6") << path;
+    ASSERT_EQ(maximum, 255) << path;
+    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;  // one blank
+    const std::size_t bytes = static_cast<std::size_t>(picture.width * picture.height * 3);
+    ASSERT_EQ(r.out.size(), start + bytes) << path;
+    picture.rgb.assign(r.out.begin() + static_cast<std::ptrdiff_t>(start), r.out.end());
+}
+
+// Runs the tool as the scripts do, from the repository (where it finds
+// Data/), writing into `scratch`.
+void writeStagePictures(const ScratchDir& scratch) {
+    const ChildResult r = runChild({STAGE_PICTURES_EXE, scratch.path()}, "", BUMPMAP_SOURCE_DIR, {},
+                                   240);
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+}
+
+const int cubeCell = model::faceSize * crossTexelSize;
+
+TEST(StagePictures, WritesEveryPictureAtItsSize) {
+    const ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
+    struct Case {
+        std::string name;
+        int width, height;
+    };
+    std::vector<Case> cases = {
+        {"normal-map.png", 256, 256},
+        {"cube-map.png", 4 * cubeCell, 3 * cubeCell},
+        {"light-vectors.png", 800, 600},
+        {"final.png", 800, 600},
+    };
+    for (int i = 0; i < turnFrames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "turn/%03d.png", i);
+        cases.push_back({name, turnWidth, turnHeight});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture;
+        ASSERT_NO_FATAL_FAILURE(decode(scratch / c.name, picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+// Every texel of every face, from both corners of the square it is drawn as:
+// a face in the wrong cell, turned, mirrored or scaled wrongly fails.
+TEST(StagePictures, CubeMapCrossHoldsEveryFaceOfTheModelInItsCell) {
+    const ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
+    Picture cross;
+    ASSERT_NO_FATAL_FAILURE(decode(scratch / "cube-map.png", cross));
+    ASSERT_EQ(cross.width, 4 * cubeCell);
+    for (int f = 0; f < 6; ++f)
+        for (int corner : {0, crossTexelSize - 1}) {
+            SCOPED_TRACE(std::string(model::faceNames[f]) + (corner == 0 ? ", top left" : ", bottom right"));
+            std::vector<unsigned char> face(model::faceBytes);
+            for (int r = 0; r < model::faceSize; ++r)
+                for (int c = 0; c < model::faceSize; ++c) {
+                    const unsigned char* p = cross.at(crossCells[f][0] * cubeCell + c * crossTexelSize + corner,
+                                                      crossCells[f][1] * cubeCell + r * crossTexelSize + corner);
+                    for (int k = 0; k < 3; ++k) face[static_cast<std::size_t>((r * model::faceSize + c) * 3 + k)] = p[k];
+                }
+            model::expectFaceMatches(f, face);
+        }
+}
+
+TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
+    const ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
+    Picture shown, committed;
+    ASSERT_NO_FATAL_FAILURE(decode(scratch / "normal-map.png", shown));
+    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", committed));
+    ASSERT_EQ(shown.width, committed.width);
+    ASSERT_EQ(shown.height, committed.height);
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = shown.rgb.size(); i-- > 0;)
+        if (shown.rgb[i] != committed.rgb[i]) {
+            ++differing;
+            first = i;
+        }
+    // Not EXPECT_EQ on the bytes: a mismatch would print 200 KB.
+    EXPECT_EQ(differing, 0u) << "first at row " << first / 3 / shown.width << ", column "
+                             << first / 3 % shown.width;
+}
+
+// The drawn pictures pixel by pixel, inside the faces, within the tolerance
+// the rendering test holds the frame to; the model reads the committed normal
+// map, as texture rows (bottom row first).
+TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
+    const ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
+    Picture normalFile;
+    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", normalFile, true));
+    const shading::Texture normals = {normalFile.width, normalFile.height, normalFile.rgb};
+
+    struct Case {
+        const char* name;
+        double angle;
+        int width, height;
+        shading::Output output;
+        int minimumPixels;  // inside faces: enough of each visible face to matter
+    };
+    const int quarterTurn = turnFrames / 4;
+    const std::string quarter = [&] {
+        char name[32];
+        std::snprintf(name, sizeof name, "turn/%03d.png", quarterTurn);
+        return std::string(name);
+    }();
+    const Case cases[] = {
+        {"final.png", stageAngle, 800, 600, shading::Output::diffuse, 60000},
+        {"light-vectors.png", stageAngle, 800, 600, shading::Output::light, 60000},
+        {quarter.c_str(), 360.0 * quarterTurn / turnFrames, turnWidth, turnHeight, shading::Output::diffuse, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture;
+        ASSERT_NO_FATAL_FAILURE(decode(scratch / c.name, picture));
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        const shading::Agreement agreement = shading::compareWithModel(
+            c.angle, c.width, c.height, normals, c.output,
+            [&](int px, int py) { return picture.at(px, c.height - 1 - py); });
+        EXPECT_GT(agreement.pixels, c.minimumPixels);
+        EXPECT_EQ(agreement.beyond, 0);
+        EXPECT_LE(agreement.meanError, shading::meanTolerance);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Regenerates the pictures of the lighting's stages that the README shows,
+# docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif.
+# build/tools/stage_pictures draws them with the program's own code (see
+# tools/stage_pictures.cpp); ImageMagick names the cube map's faces and puts
+# the turn together as an animation. Runs under Xvfb when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j2 --target stage_pictures >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-stages-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tools/with-display.sh build/tools/stage_pictures "$work" </dev/null >/dev/null
+
+out=docs/stages
+mkdir -p "$out"
+# No time stamps in the files, so a regeneration that changes nothing leaves
+# them byte for byte the same.
+still=(-define png:exclude-chunks=date,time)
+cp "$work/normal-map.png" "$work/light-vectors.png" "$work/final.png" "$out/"
+
+# Each face's name in the top left corner of its cell, in the cross laid out
+# as tools/stage_pictures.h says: +Y above +Z, then -X +Z +X -Z in a row,
+# -Y below +Z.
+cell=$(( $(identify -format '%w' "$work/cube-map.png") / 4 ))
+labels=()
+while read -r name column row; do
+    labels+=(-annotate "+$((column * cell + 6))+$((row * cell + 4))" "$name")
+done <<'CELLS'
++X 2 1
+-X 0 1
++Y 1 0
+-Y 1 2
++Z 1 1
+-Z 3 1
+CELLS
+convert "$work/cube-map.png" -font DejaVu-Sans-Bold -pointsize 18 -gravity NorthWest \
+    -fill white -stroke black -strokewidth 3 "${labels[@]}" \
+    -stroke none "${labels[@]}" "${still[@]}" "$out/cube-map.png"
+
+# A full turn in about five seconds, repeating; frames store only what
+# changed from the one before.
+convert -delay 7 -loop 0 "$work"/turn/*.png -layers Optimize "$out/turn.gif"
+
+for f in normal-map.png cube-map.png light-vectors.png final.png turn.gif; do
+    printf '%s/%s: %s, %s bytes\n' "$out" "$f" "$(identify -format '%wx%h' "$out/$f[0]")" \
+        "$(stat -c %s "$out/$f")"
+done

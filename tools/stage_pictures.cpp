@@ -1,0 +1,176 @@
+// Writes a picture of every stage of the lighting into a folder, made by the
+// program's own start-up and frame code in its own window:
+//   normal-map.png     the normal map as uploaded, read back from its texture
+//   cube-map.png       the normalization cube map's six faces, read back and
+//                      unfolded into a cross
+//   light-vectors.png  the cube with unit 1 alone, showing what the cube map
+//                      gives the DOT3 stage: the unit light direction
+//   final.png          the complete frame of the three units
+//   turn/NNN.png       a full turn at a reduced size, for the animation
+// Run it from the folder that holds Data/, as the program:
+//   stage_pictures OUTPUT_FOLDER
+#include <GL/freeglut.h>
+#include <GL/glext.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/window.h"
+#include "caps/extensions.h"
+#include "scene/frame.h"
+#include "textures/image_textures.h"
+#include "textures/normalization_cube_map.h"
+#include "stage_pictures.h"
+
+static const int frameWidth = 800, frameHeight = 600;  // the program's window
+static const unsigned char background[3] = {128, 128, 128};  // the clear colour
+
+static std::string outputFolder;
+static bool failed = false;
+
+// Writes RGB rows, top row first, as a PNG; a failure is reported and
+// remembered, and the other pictures are still written.
+static void writePng(const std::string& name, int width, int height,
+                     const std::vector<unsigned char>& rgb) {
+    const std::string path = outputFolder + "/" + name;
+    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
+        std::fprintf(stderr, "stage_pictures: cannot write %s\n", path.c_str());
+        failed = true;
+        return;
+    }
+    std::printf("%s %dx%d\n", name.c_str(), width, height);
+}
+
+// OpenGL's rows run bottom (or t = 0) first; a picture's run top first.
+static std::vector<unsigned char> flipped(const std::vector<unsigned char>& rows, int width,
+                                          int height) {
+    std::vector<unsigned char> out(rows.size());
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes), rowBytes,
+                    out.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * rowBytes));
+    return out;
+}
+
+// The back buffer's lower left width x height, before any swap: the front
+// buffer of a window never shown reads back as nothing under Xvfb.
+static std::vector<unsigned char> readFrame(int width, int height) {
+    std::vector<unsigned char> rows(static_cast<std::size_t>(width * height * 3));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    return flipped(rows, width, height);
+}
+
+// Level 0 of `image` (a 2D target or a cube-map face) of the texture bound
+// on the active unit, as OpenGL holds it: RGB, row of t = 0 first.
+static std::vector<unsigned char> readTexture(GLenum image, int& width, int& height) {
+    glGetTexLevelParameteriv(image, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(image, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(width * height * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(image, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+// Shown the way the file is seen: its top row at the top.
+static void writeNormalMap() {
+    glBindTexture(GL_TEXTURE_2D, imageTextures[1]);
+    int width = 0, height = 0;
+    const std::vector<unsigned char> texels = readTexture(GL_TEXTURE_2D, width, height);
+    writePng("normal-map.png", width, height, flipped(texels, width, height));
+}
+
+// Each face with its row of lowest t at the top: laid out so, the faces meet
+// along the edges they share when the cross is folded into a cube.
+static void writeCubeMap() {
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, normalizationCubeMapTexture);
+    int size = 0;
+    std::vector<unsigned char> faces[6];
+    for (int f = 0; f < 6; ++f) {
+        int width = 0, height = 0;
+        faces[f] = readTexture(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + f), width,
+                               height);
+        size = width;
+    }
+    const int cell = size * crossTexelSize;
+    const int width = 4 * cell, height = 3 * cell;
+    std::vector<unsigned char> cross(static_cast<std::size_t>(width * height * 3));
+    for (std::size_t i = 0; i < cross.size(); ++i) cross[i] = background[i % 3];
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) {
+                const unsigned char* texel =
+                    &faces[f][static_cast<std::size_t>(((y / crossTexelSize) * size + x / crossTexelSize) * 3)];
+                const int px = crossCells[f][0] * cell + x, py = crossCells[f][1] * cell + y;
+                std::copy_n(texel, 3, &cross[static_cast<std::size_t>((py * width + px) * 3)]);
+            }
+    writePng("cube-map.png", width, height, cross);
+}
+
+// The frame's own set-up, then units 0 and 2 off and unit 1 replacing its
+// input by its texel: the cube-map sample at the interpolated light vector.
+static void writeLightVectors() {
+    prepareFrame(stageAngle);
+    multitexture::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_2D);
+    multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
+    glDisable(GL_TEXTURE_2D);
+    multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
+    drawCube();
+    writePng("light-vectors.png", frameWidth, frameHeight, readFrame(frameWidth, frameHeight));
+}
+
+static void writeFinal() {
+    prepareFrame(stageAngle);
+    drawCube();
+    writePng("final.png", frameWidth, frameHeight, readFrame(frameWidth, frameHeight));
+}
+
+// Drawn in the lower left of the window through the program's own projection
+// for a window of the reduced size.
+static void writeTurn() {
+    std::error_code error;
+    std::filesystem::create_directories(outputFolder + "/turn", error);
+    reshapeWindow(turnWidth, turnHeight);
+    for (int i = 0; i < turnFrames; ++i) {
+        prepareFrame(360.0f * static_cast<float>(i) / turnFrames);
+        drawCube();
+        char name[32];
+        std::snprintf(name, sizeof name, "turn/%03d.png", i);
+        writePng(name, turnWidth, turnHeight, readFrame(turnWidth, turnHeight));
+    }
+    reshapeWindow(frameWidth, frameHeight);
+}
+
+int main(int argc, char** argv) {
+    openWindow(&argc, argv);  // takes GLUT's own options, such as -display
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: stage_pictures OUTPUT_FOLDER (run from the folder of Data/)\n");
+        return 2;
+    }
+    outputFolder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(outputFolder, error);
+
+    runStartupSequence();
+    setFixedState();
+    reshapeWindow(frameWidth, frameHeight);
+    writeNormalMap();
+    writeCubeMap();
+    writeLightVectors();
+    writeFinal();
+    writeTurn();
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        std::fprintf(stderr, "stage_pictures: OpenGL error 0x%x\n", e);
+        failed = true;
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What the stage pictures show and how they are laid out, shared with their
+// test.
+
+// The angle of the two stills of the cube (light vectors and the final
+// frame): one face turned towards the light, the next turned away from it
+// (N . L <= 0 but for the bevels that lean back towards it), and the bottom
+// face just in view.
+constexpr float stageAngle = 230.0f;
+
+// The cube-map picture: each texel a square of this many pixels, the six faces
+// in a cross of 4 x 3 cells, cell (column, row) counted from the top left.
+constexpr int crossTexelSize = 2;
+constexpr int crossCells[6][2] = {
+    {2, 1},  // +X
+    {0, 1},  // -X
+    {1, 0},  // +Y
+    {1, 2},  // -Y
+    {1, 1},  // +Z
+    {3, 1},  // -Z
+};
+
+// The full turn: this many frames, a step of 360 / turnFrames degrees apart,
+// at a reduced size.
+constexpr int turnFrames = 72;
+constexpr int turnWidth = 320;
+constexpr int turnHeight = 240;
