@@ -1,5 +1,9 @@
 #include "caps/texture_units.h"
 
+#include <GL/gl.h>
+// The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
+#include <GL/glext.h>
+
 #include "platform/gl_queries.h"
 
 GLint maxTextureUnits = 0;

@@ -1,6 +1,8 @@
 #include "scene/texture_pipeline.h"
 
 #include <GL/gl.h>
+// The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
+#include <GL/glext.h>
 
 #include "caps/extensions.h"
 #include "scene/cube_tables.h"

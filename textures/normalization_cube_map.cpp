@@ -1,5 +1,8 @@
 #include "textures/normalization_cube_map.h"
 
+// The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
+#include <GL/glext.h>
+
 #include <cstdlib>
 
 #include "platform/console.h"
