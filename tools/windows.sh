@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The Windows program, cross-built on Debian 12 with MinGW-w64 and run under
+# Wine.
+#
+#   tools/windows.sh build   installs what is missing (as root), builds freeglut
+#                            once from Debian's source package, cross-builds
+#                            build-windows/app/bumpmap.exe and its tests
+#   tools/windows.sh         builds, then runs the program under Wine from the
+#                            project's folder: on the display if there is one,
+#                            else under Xvfb for a few seconds, saving
+#                            screenshot-windows.png
+#   tools/windows.sh test    builds, then runs the Windows tests under Wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build="$root/build-windows"
+# freeglut and GoogleTest built for Windows: made once, kept with the build.
+deps="$build/deps"
+
+packages=(cmake make g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 dpkg-dev googletest
+          xvfb xauth x11-utils imagemagick)
+
+install_missing() {
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    local need_sources=0
+    apt-cache showsrc freeglut 2>/dev/null | grep -q '^Package: freeglut' || need_sources=1
+    [ ${#missing[@]} -eq 0 ] && [ $need_sources -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        [ ${#missing[@]} -gt 0 ] && echo "Missing Debian packages: ${missing[*]}" >&2
+        [ $need_sources -eq 1 ] && echo "apt has no deb-src entry (needed by: apt-get source freeglut)" >&2
+        echo "Run this script once as root to install them." >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    if [ $need_sources -eq 1 ]; then
+        # The same archives as the binary entries, for source packages.
+        local list=/etc/apt/sources.list.d/bumpmap-deb-src.sources
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
+        elif [ -f /etc/apt/sources.list ]; then
+            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/bumpmap-deb-src.list
+        fi
+    fi
+    echo "Installing: ${missing[*]:-nothing; updating the package lists}"
+    apt-get update
+    [ ${#missing[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Cross-builds one CMake project from SOURCE into $deps.
+cross_build() {
+    local name=$1 source=$2
+    shift 2
+    cmake -S "$source" -B "$deps/build-$name" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$deps" "$@" >/dev/null
+    cmake --build "$deps/build-$name" -j2 >/dev/null
+    cmake --install "$deps/build-$name" >/dev/null
+}
+
+build_deps() {
+    mkdir -p "$deps"
+    if [ ! -f "$deps/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
+        echo "Building freeglut for Windows from Debian's source package"
+        rm -rf "$deps/src" && mkdir -p "$deps/src"
+        (cd "$deps/src" && apt-get source -q freeglut >/dev/null)
+        local source
+        source=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n1)
+        cross_build freeglut "$source" -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF
+    fi
+    if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
+        echo "Building GoogleTest for Windows from /usr/src/googletest"
+        cross_build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+    fi
+}
+
+build_program() {
+    install_missing
+    build_deps
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j2
+}
+
+# A Wine of our own for this run: a fresh prefix, no Mono or Gecko prompts,
+# no crash dialogs, and Wine drawing the window frames itself so a program's
+# windows look the same with any X server.
+start_wine() {
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-wine.XXXXXX")
+    export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
+    trap 'stop_wine' EXIT
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    # One server kept for the whole run: each program then starts in a
+    # fraction of a second instead of bringing a server up and down.
+    wineserver -p
+}
+
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
+
+run_program() {
+    start_wine
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        wine "$build/app/bumpmap.exe"
+        return
+    fi
+    local shot="$root/screenshot-windows.png" seconds="${BUMPMAP_SECONDS:-4}"
+    rm -f "$shot"
+    echo "No display: running under Xvfb for $seconds seconds."
+    local status=0
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+        wine "$2" </dev/null &
+        pid=$!
+        sleep "$0"
+        if ! kill -0 $pid 2>/dev/null; then
+            status=0; wait $pid || status=$?
+            echo; echo "bumpmap.exe stopped during start-up (status $status); no screenshot." >&2
+            exit 1
+        fi
+        import -window "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" "$1" || status=$?
+        kill $pid
+        exit ${status:-0}
+    ' "$seconds" "$shot" "$build/app/bumpmap.exe" || status=$?
+    if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
+        echo "No screenshot was taken (status $status)." >&2
+        exit 1
+    fi
+    echo "Screenshot of the window: $shot"
+}
+
+run_tests() {
+    start_wine
+    tools/with-display.sh ctest --preset windows
+}
+
+case "${1:-}" in
+    build) build_program ;;
+    test) build_program && run_tests ;;
+    "") build_program && run_program ;;
+    *) echo "usage: tools/windows.sh [build|test]" >&2; exit 2 ;;
+esac
