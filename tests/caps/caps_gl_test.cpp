@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // the ARB names, past what the gl.h of Windows declares
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,6 @@
 // The texture-unit check against a fake glGetIntegerv.
+#include <GL/gl.h>
+#include <GL/glext.h>  // the ARB names, past what the gl.h of Windows declares
 #include <gtest/gtest.h>
 
 #include <ostream>

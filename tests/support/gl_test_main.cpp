@@ -3,9 +3,6 @@
 // child process of its own: running a test program by hand gives the same
 // answer as ctest, which starts every case separately anyway.
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +11,12 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/self_process.h"
 
 namespace {
 
 // Set in a child, which then runs its one case in place.
 const char* const inChildVariable = "BUMPMAP_GL_TEST_CHILD";
-
-std::string ownPath() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
 
 // A filter with no wildcard, alternative or exclusion names one case at most.
 bool namesOneCase(const std::string& filter) {
@@ -44,6 +36,7 @@ bool selectedCases(const std::string& self, const std::string& filter,
     std::istringstream lines(listing.out);
     std::string line, suite;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows console's CR LF
         if (line.empty()) continue;
         const bool isCase = line.compare(0, 2, "  ") == 0;
         const std::string word = line.substr(isCase ? 2 : 0, line.find(' ', isCase ? 2 : 0) - (isCase ? 2 : 0));
@@ -59,23 +52,9 @@ bool selectedCases(const std::string& self, const std::string& filter,
 // whether it passed.
 bool runCaseInChild(const std::string& self, const std::vector<std::string>& arguments,
                     const std::string& name) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv(inChildVariable, "1", 1);
-        std::vector<std::string> args = arguments;
-        args.push_back("--gtest_filter=" + name);  // the last filter given wins
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(self.c_str()));
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(self.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
-    if (WIFSIGNALED(status)) std::printf("[  CHILD   ] %s ended by signal %d\n", name.c_str(), WTERMSIG(status));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> args = arguments;
+    args.push_back("--gtest_filter=" + name);  // the last filter given wins
+    return runSelfAsChild(self, args, inChildVariable, name);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 std::string temporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    if (folder != nullptr && *folder != '\0') return folder;
+    // /tmp here; on Windows the user's folder for temporary files.
+    std::error_code failed;
+    const std::filesystem::path system = std::filesystem::temp_directory_path(failed);
+    return failed ? "/tmp" : system.string();
 }
 
 std::string readFile(const std::string& path) {
@@ -27,8 +31,16 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }
 
 ScratchDir::ScratchDir() {
-    std::string pattern = temporaryFolder() + "/bumpmap-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // A fresh name each try; making the folder fails if the name is taken, so
+    // two tests never share one.
+    std::random_device seed;
+    std::mt19937 names(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::string candidate =
+            temporaryFolder() + "/bumpmap-test-" + std::to_string(names() % 100000000u);
+        std::error_code failed;
+        if (std::filesystem::create_directory(candidate, failed) && !failed) path_ = candidate;
+    }
     EXPECT_FALSE(path_.empty()) << "cannot make a folder under " << temporaryFolder();
 }
 

@@ -3,7 +3,7 @@
 // removed with everything in it when the test is done with it, pass or fail.
 #include <string>
 
-// TMPDIR when it is set, else /tmp.
+// TMPDIR when it is set, else the system's folder for temporary files.
 std::string temporaryFolder();
 
 // A whole file's bytes, or "" when it cannot be read.

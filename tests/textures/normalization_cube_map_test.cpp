@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // the ARB names, past what the gl.h of Windows declares
 
 #include <cstdlib>
 #include <vector>

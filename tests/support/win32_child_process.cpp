@@ -1,0 +1,145 @@
+#include "tests/support/win32_child_process.h"
+
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+// One argument as the C runtime of the child splits it again: quoted when it
+// holds blanks or quotes, with the backslashes before a quote doubled.
+std::string quoted(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
+        return argument;
+    std::string text = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, '\\');
+    return text + "\"";
+}
+
+// The parent's environment with the extra entries, an extra one replacing an
+// inherited one of the same name, as one block of NUL-terminated strings.
+std::string environmentBlock(const std::vector<std::string>& extraEnv) {
+    std::string block;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string prefix = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnv) replaced = replaced || extra.rfind(prefix, 0) == 0;
+        if (!replaced) block += entry + '\0';
+    }
+    for (const std::string& extra : extraEnv) block += extra + '\0';
+    return block + '\0';
+}
+
+void readAll(HANDLE from, std::string* to) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) to->append(buffer, got);
+}
+
+// A pipe whose child end is inherited and whose parent end is not.
+bool makePipe(HANDLE* childEnd, HANDLE* parentEnd, bool childReads) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return false;
+    *childEnd = childReads ? read : write;
+    *parentEnd = childReads ? write : read;
+    SetHandleInformation(*parentEnd, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
+}  // namespace
+
+Win32Child::Win32Child(const std::vector<std::string>& argv, const std::string& workDir,
+                       const std::vector<std::string>& extraEnv) {
+    HANDLE childIn = nullptr, childOut = nullptr, childErr = nullptr;
+    if (argv.empty() || !makePipe(&childIn, &input_, true) || !makePipe(&childOut, &output_, false) ||
+        !makePipe(&childErr, &errors_, false))
+        return;
+    std::string commandLine;
+    for (const std::string& argument : argv) commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
+    std::string environment = environmentBlock(extraEnv);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = childErr;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessA(argv[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                       environment.data(), workDir.empty() ? nullptr : workDir.c_str(), &startup,
+                       &info)) {
+        process_ = info.hProcess;
+        processId_ = info.dwProcessId;
+        CloseHandle(info.hThread);
+    }
+    // The child holds its own copies now; ours would keep the pipes open.
+    for (HANDLE h : {childIn, childOut, childErr}) CloseHandle(h);
+    outReader_ = std::thread(readAll, output_, &out_);
+    errReader_ = std::thread(readAll, errors_, &err_);
+}
+
+Win32Child::~Win32Child() {
+    if (process_ != nullptr && stillRunningAfter(0)) TerminateProcess(process_, 255);
+    closeInput();
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
+    for (HANDLE h : {output_, errors_, process_})
+        if (h != nullptr) CloseHandle(h);
+}
+
+void Win32Child::write(const std::string& input) {
+    std::size_t done = 0;
+    while (input_ != nullptr && done < input.size()) {
+        DWORD wrote = 0;
+        if (!WriteFile(input_, input.data() + done, DWORD(input.size() - done), &wrote, nullptr)) break;
+        done += wrote;
+    }
+}
+
+void Win32Child::closeInput() {
+    if (input_ != nullptr) CloseHandle(input_);
+    input_ = nullptr;
+}
+
+bool Win32Child::stillRunningAfter(DWORD milliseconds) {
+    return process_ != nullptr && WaitForSingleObject(process_, milliseconds) == WAIT_TIMEOUT;
+}
+
+ChildResult Win32Child::finish(int timeoutSeconds) {
+    ChildResult result;
+    closeInput();
+    if (process_ == nullptr) return result;
+    if (stillRunningAfter(DWORD(timeoutSeconds) * 1000)) {
+        TerminateProcess(process_, 255);
+        WaitForSingleObject(process_, INFINITE);
+        result.signal = 9;  // ended from outside, as a kill would
+    }
+    // The readers end when the last writer, the child, has gone.
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    if (result.signal == 0) result.exitStatus = int(code);
+    result.out = out_;
+    result.err = err_;
+    return result;
+}
+
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
+                     const std::string& workDir, const std::vector<std::string>& extraEnv,
+                     int timeoutSeconds) {
+    Win32Child child(argv, workDir, extraEnv);
+    child.write(input);
+    return child.finish(timeoutSeconds);
+}
