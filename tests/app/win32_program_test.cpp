@@ -95,8 +95,16 @@ void prepareData(const ScratchDir& scratch, const std::vector<unsigned char>* no
     }
 }
 
+ChildOptions inFolder(const ScratchDir& scratch) {
+    ChildOptions options;
+    options.workDir = scratch.path();
+    return options;
+}
+
 TEST(Win32Program, PrintsItsLineOpensItsWindowAndEndsWithStatusZeroWhenClosed) {
-    Win32Child child({BUMPMAP_EXE}, BUMPMAP_SOURCE_DIR);
+    ChildOptions fromRepository;
+    fromRepository.workDir = BUMPMAP_SOURCE_DIR;
+    Win32Child child({BUMPMAP_EXE}, fromRepository);
     ASSERT_TRUE(child.started());
     const HWND window = waitForWindow(child, nullptr, windowTitle, 30000);
     ASSERT_NE(window, nullptr) << "no window titled " << windowTitle;
@@ -116,7 +124,7 @@ TEST(Win32Program, PrintsItsLineOpensItsWindowAndEndsWithStatusZeroWhenClosed) {
 TEST(Win32Program, AMissingPictureShowsNoBoxAndEndsWithStatusOneAfterACharacter) {
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(prepareData(scratch, nullptr));
-    Win32Child child({BUMPMAP_EXE}, scratch.path());
+    Win32Child child({BUMPMAP_EXE}, inFolder(scratch));
     ASSERT_TRUE(child.started());
     // It waits for a character that is not blank, whatever else comes, and
     // never shows a box meanwhile.
@@ -139,7 +147,7 @@ TEST(Win32Program, AnUnknownHeaderShowsTheErrorBoxThenEndsWithStatusOne) {
     const std::vector<unsigned char> corrupt = buildBmp(v5);
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(prepareData(scratch, &corrupt));
-    Win32Child child({BUMPMAP_EXE}, scratch.path());
+    Win32Child child({BUMPMAP_EXE}, inFolder(scratch));
     ASSERT_TRUE(child.started());
     child.write("x");  // read only once the box is gone
 

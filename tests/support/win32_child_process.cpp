@@ -47,28 +47,36 @@ void readAll(HANDLE from, std::string* to) {
     while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) to->append(buffer, got);
 }
 
-// A pipe whose child end is inherited and whose parent end is not.
-bool makePipe(HANDLE* childEnd, HANDLE* parentEnd, bool childReads) {
+// One standard stream of the child: a pipe whose child end is inherited and
+// whose parent end is not; no handle at all (closed); or a pipe whose reading
+// end is gone before the child starts, so that every write to it fails.
+bool prepare(ChildStream how, bool childReads, HANDLE* childEnd, HANDLE* parentEnd) {
+    *childEnd = *parentEnd = nullptr;
+    if (how == ChildStream::closed) return true;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inherit, 0)) return false;
     *childEnd = childReads ? read : write;
     *parentEnd = childReads ? write : read;
     SetHandleInformation(*parentEnd, HANDLE_FLAG_INHERIT, 0);
+    if (how == ChildStream::readerGone) {
+        CloseHandle(*parentEnd);
+        *parentEnd = nullptr;
+    }
     return true;
 }
 
 }  // namespace
 
-Win32Child::Win32Child(const std::vector<std::string>& argv, const std::string& workDir,
-                       const std::vector<std::string>& extraEnv) {
+Win32Child::Win32Child(const std::vector<std::string>& argv, const ChildOptions& options) {
     HANDLE childIn = nullptr, childOut = nullptr, childErr = nullptr;
-    if (argv.empty() || !makePipe(&childIn, &input_, true) || !makePipe(&childOut, &output_, false) ||
-        !makePipe(&childErr, &errors_, false))
+    if (argv.empty() || options.user >= 0 || !prepare(options.in, true, &childIn, &input_) ||
+        !prepare(options.out, false, &childOut, &output_) ||
+        !prepare(options.err, false, &childErr, &errors_))
         return;
     std::string commandLine;
     for (const std::string& argument : argv) commandLine += (commandLine.empty() ? "" : " ") + quoted(argument);
-    std::string environment = environmentBlock(extraEnv);
+    std::string environment = environmentBlock(options.extraEnv);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -77,16 +85,17 @@ Win32Child::Win32Child(const std::vector<std::string>& argv, const std::string& 
     startup.hStdError = childErr;
     PROCESS_INFORMATION info{};
     if (CreateProcessA(argv[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       environment.data(), workDir.empty() ? nullptr : workDir.c_str(), &startup,
+                       environment.data(), options.workDir.empty() ? nullptr : options.workDir.c_str(), &startup,
                        &info)) {
         process_ = info.hProcess;
         processId_ = info.dwProcessId;
         CloseHandle(info.hThread);
     }
     // The child holds its own copies now; ours would keep the pipes open.
-    for (HANDLE h : {childIn, childOut, childErr}) CloseHandle(h);
-    outReader_ = std::thread(readAll, output_, &out_);
-    errReader_ = std::thread(readAll, errors_, &err_);
+    for (HANDLE h : {childIn, childOut, childErr})
+        if (h != nullptr) CloseHandle(h);
+    if (output_ != nullptr) outReader_ = std::thread(readAll, output_, &out_);
+    if (errors_ != nullptr) errReader_ = std::thread(readAll, errors_, &err_);
 }
 
 Win32Child::~Win32Child() {
@@ -123,6 +132,7 @@ ChildResult Win32Child::finish(int timeoutSeconds) {
     if (stillRunningAfter(DWORD(timeoutSeconds) * 1000)) {
         TerminateProcess(process_, 255);
         WaitForSingleObject(process_, INFINITE);
+        result.timedOut = true;
         result.signal = 9;  // ended from outside, as a kill would
     }
     // The readers end when the last writer, the child, has gone.
@@ -137,9 +147,18 @@ ChildResult Win32Child::finish(int timeoutSeconds) {
 }
 
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
+                     const ChildOptions& options) {
+    Win32Child child(argv, options);
+    child.write(input);
+    return child.finish(options.timeoutSeconds);
+}
+
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
                      const std::string& workDir, const std::vector<std::string>& extraEnv,
                      int timeoutSeconds) {
-    Win32Child child(argv, workDir, extraEnv);
-    child.write(input);
-    return child.finish(timeoutSeconds);
+    ChildOptions options;
+    options.workDir = workDir;
+    options.extraEnv = extraEnv;
+    options.timeoutSeconds = timeoutSeconds;
+    return runChild(argv, input, options);
 }

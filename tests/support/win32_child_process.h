@@ -13,10 +13,10 @@
 
 class Win32Child {
 public:
-    // Starts argv[0] with the other entries as its arguments; see runChild
-    // for `workDir` and `extraEnv`. started() tells whether it began.
-    Win32Child(const std::vector<std::string>& argv, const std::string& workDir = "",
-               const std::vector<std::string>& extraEnv = {});
+    // Starts argv[0] with the other entries as its arguments, as the options
+    // say (see child_process.h; there is no other user to run as here, and the
+    // time limit is finish's). started() tells whether it began.
+    explicit Win32Child(const std::vector<std::string>& argv, const ChildOptions& options = {});
     ~Win32Child();  // ends the child if it still runs
     Win32Child(const Win32Child&) = delete;
     Win32Child& operator=(const Win32Child&) = delete;
@@ -29,7 +29,7 @@ public:
     bool stillRunningAfter(DWORD milliseconds);
     // Waits for the end (killing the child after `timeoutSeconds`) and
     // answers what it wrote and its exit code.
-    ChildResult finish(int timeoutSeconds = 60);
+    ChildResult finish(int timeoutSeconds);
 
 private:
     HANDLE process_ = nullptr;
