@@ -95,8 +95,12 @@ start_wine() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
     # One server kept for the whole run: each program then starts in a
-    # fraction of a second instead of bringing a server up and down.
+    # fraction of a second instead of bringing a server up and down. Wine's
+    # own background processes start with the first program and stay as long
+    # as the server: they are started here, with no stream of a test's, so
+    # that none keeps a test's output open after it has ended.
     wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 stop_wine() {
@@ -104,9 +108,11 @@ stop_wine() {
     rm -rf "$WINEPREFIX"
 }
 
+display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
+
 run_program() {
-    start_wine
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    if display_answers; then
+        start_wine
         wine "$build/app/bumpmap.exe"
         return
     fi
@@ -114,19 +120,7 @@ run_program() {
     rm -f "$shot"
     echo "No display: running under Xvfb for $seconds seconds."
     local status=0
-    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
-        wine "$2" </dev/null &
-        pid=$!
-        sleep "$0"
-        if ! kill -0 $pid 2>/dev/null; then
-            status=0; wait $pid || status=$?
-            echo; echo "bumpmap.exe stopped during start-up (status $status); no screenshot." >&2
-            exit 1
-        fi
-        import -window "Velmo'"'"'s Per-Pixel Bumpmapping Tutorial" "$1" || status=$?
-        kill $pid
-        exit ${status:-0}
-    ' "$seconds" "$shot" "$build/app/bumpmap.exe" || status=$?
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" screenshot "$seconds" "$shot" || status=$?
     if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
         echo "No screenshot was taken (status $status)." >&2
         exit 1
@@ -134,14 +128,37 @@ run_program() {
     echo "Screenshot of the window: $shot"
 }
 
+# Under the X server just made: runs the program for SECONDS, then saves its
+# window to SHOT.
+take_screenshot() {
+    local seconds=$1 shot=$2 status=0
+    start_wine
+    wine "$build/app/bumpmap.exe" </dev/null &
+    local pid=$!
+    sleep "$seconds"
+    if ! kill -0 $pid 2>/dev/null; then
+        wait $pid || status=$?
+        echo; echo "bumpmap.exe stopped during start-up (status $status); no screenshot." >&2
+        return 1
+    fi
+    import -window "Velmo's Per-Pixel Bumpmapping Tutorial" "$shot" || status=$?
+    kill $pid
+    return $status
+}
+
 run_tests() {
     start_wine
-    tools/with-display.sh ctest --preset windows
+    ctest --preset windows
 }
 
 case "${1:-}" in
     build) build_program ;;
-    test) build_program && run_tests ;;
+    test)
+        # Wine's background processes keep the display they first meet: the
+        # whole run goes under the X server the tests use.
+        display_answers || exec tools/with-display.sh "$0" test
+        build_program && run_tests ;;
     "") build_program && run_program ;;
+    screenshot) take_screenshot "$2" "$3" ;;  # run_program's own step
     *) echo "usage: tools/windows.sh [build|test]" >&2; exit 2 ;;
 esac
