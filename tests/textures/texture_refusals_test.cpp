@@ -1,0 +1,95 @@
+// The loader's refusals as they reach the user through loadTextures: what
+// standard error receives and which files were opened at all (watched with
+// inotify). Every case runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/output_capture.h"
+#include "tests/textures/image_textures_fixture.h"
+#include "textures/image_textures.h"
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    std::optional<std::vector<unsigned char>> white;  // nullopt: no such file
+    std::vector<unsigned char> normal;
+    const char* message;  // all that standard error receives
+    bool normalOpened;
+};
+
+// 124 is the size of the fifth-version info header, which the loader does not take.
+const std::vector<unsigned char> validColour = encodeBmp24(colourPicture);
+const std::vector<unsigned char> validNormal = encodeBmp24(normalPicture);
+const std::vector<unsigned char> v5Normal = encodeBmp24(normalPicture, 124);
+
+const RefusalCase refusalCases[] = {
+    {"ColourMissing", std::nullopt, {}, "", false},
+    {"ColourEmpty", std::vector<unsigned char>{}, validNormal,
+     "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: the file is empty\n", false},
+    {"NormalEmpty", validColour, {},
+     "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n", true},
+    {"NormalV5Header", validColour, v5Normal,
+     "Error: Unknown DIB file format.\nData/normal3.bmp: an info header of 124 bytes (only the 40-byte "
+     "and the 12-byte OS/2 headers are read)\n",
+     true},
+};
+
+void PrintTo(const RefusalCase& k, std::ostream* os) { *os << k.name; }
+
+class TextureRefusals : public ImageTextures, public testing::WithParamInterface<RefusalCase> {};
+
+// The names of the files in Data/ that anyone opened since the watch began.
+std::set<std::string> openedSince(int watch) {
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) names.insert(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return names;
+}
+
+TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
+    const RefusalCase& k = GetParam();
+    if (k.white) writeFile("Data/white.bmp", *k.white);
+    writeFile("Data/normal3.bmp", k.normal);
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, "Data", IN_OPEN), 0);
+    OutputCapture out = startCapture(1), err = startCapture(2);
+    const int loaded = loadTextures();
+    const std::string errText = stopCapture(err);
+    const std::string outText = stopCapture(out);
+    const std::set<std::string> opened = openedSince(watch);
+    close(watch);
+
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(errText, k.message);
+    EXPECT_EQ(outText, "");
+    EXPECT_EQ(opened.count("normal3.bmp") == 1, k.normalOpened);
+    // No texture name was generated.
+    EXPECT_EQ(imageTextures[0], 0u);
+    EXPECT_EQ(imageTextures[1], 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, TextureRefusals, testing::ValuesIn(refusalCases),
+                         [](const testing::TestParamInfo<RefusalCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+}  // namespace
