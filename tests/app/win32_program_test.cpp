@@ -162,6 +162,9 @@ TEST(Win32Program, AnUnknownHeaderShowsTheErrorBoxThenEndsWithStatusOne) {
         (c.className == "Button" ? buttons : texts).push_back(c.text);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(texts, std::vector<std::string>{"Unknown DIB file format."});
+    // Its owner is the window with the keyboard focus: the program's own,
+    // the only window on the display while this test runs.
+    EXPECT_EQ(GetWindow(box, GW_OWNER), windowOf(child.processId(), nullptr, windowTitle));
     // The box holds the program until it is closed.
     EXPECT_TRUE(child.stillRunningAfter(500));
     EXPECT_TRUE(IsWindow(box));
