@@ -153,6 +153,9 @@ TEST(Win32Program, AnUnknownHeaderShowsTheErrorBoxThenEndsWithStatusOne) {
 
     const HWND box = waitForWindow(child, "#32770", nullptr, 30000);
     ASSERT_NE(box, nullptr) << "no message box appeared";
+    // The box exists a moment before it shows, with its controls, to the user.
+    for (int waited = 0; waited < 10000 && !IsWindowVisible(box); waited += 20) Sleep(20);
+    ASSERT_TRUE(IsWindowVisible(box));
     char caption[64] = "";
     GetWindowTextA(box, caption, sizeof caption);
     EXPECT_STREQ(caption, "Error");
