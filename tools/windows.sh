@@ -65,7 +65,7 @@ build_deps() {
     if [ ! -f "$deps/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
         echo "Building freeglut for Windows from Debian's source package"
         rm -rf "$deps/src" && mkdir -p "$deps/src"
-        (cd "$deps/src" && apt-get source -q freeglut >/dev/null)
+        (cd "$deps/src" && apt-get source -q -o APT::Sandbox::User=root freeglut >/dev/null)
         local source
         source=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n1)
         cross_build freeglut "$source" -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF
