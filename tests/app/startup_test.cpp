@@ -45,7 +45,7 @@ TEST(StartupSequence, EndsWithTheFirstFailingStepsMessages) {
         if (!p.realProgram) argv.push_back(p.mode);
         const ChildResult r =
             runChild(argv, p.input, p.fromRepository ? BUMPMAP_SOURCE_DIR : emptyDir.path());
-        EXPECT_EQ(r.out, p.out);
+        EXPECT_EQ(r.out, p.out) << "status " << r.exitStatus << "; stderr: " << r.err;
         EXPECT_EQ(r.exitStatus, 1) << "signal " << r.signal << "; stderr: " << r.err;
         EXPECT_EQ(r.err.find("texture units queried") != std::string::npos, p.unitsQueried);
         // A missing file is not worth a loader message.
