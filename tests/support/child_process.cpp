@@ -54,16 +54,6 @@ void closeIfOpen(int& fd) {
 }  // namespace
 
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
-                     const std::string& workDir, const std::vector<std::string>& extraEnv,
-                     int timeoutSeconds) {
-    ChildOptions options;
-    options.workDir = workDir;
-    options.extraEnv = extraEnv;
-    options.timeoutSeconds = timeoutSeconds;
-    return runChild(argv, input, options);
-}
-
-ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
                      const ChildOptions& options) {
     ChildResult result;
     StreamEnds ends[3];

@@ -153,12 +153,3 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& in
     return child.finish(options.timeoutSeconds);
 }
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
-                     const std::string& workDir, const std::vector<std::string>& extraEnv,
-                     int timeoutSeconds) {
-    ChildOptions options;
-    options.workDir = workDir;
-    options.extraEnv = extraEnv;
-    options.timeoutSeconds = timeoutSeconds;
-    return runChild(argv, input, options);
-}
