@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -129,8 +131,16 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
     ChildOptions options;
     options.workDir = dir;
     options.timeoutSeconds = 20;
+    std::string program = BUMPMAP_EXE;
     if (geteuid() == 0) {
         options.user = 65534;  // nobody
+        // The build may lie where nobody may go (under /root, say): a copy
+        // in the scratch folder is within reach.
+        program = dir + "/bumpmap";
+        std::error_code failed;
+        std::filesystem::copy_file(BUMPMAP_EXE, program, failed);
+        ASSERT_FALSE(failed) << failed.message();
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
         const char* cookie = std::getenv("XAUTHORITY");
         if (cookie != nullptr && *cookie != '\0') {
             const std::string copy = dir + "/cookie";
@@ -139,7 +149,10 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
             options.extraEnv.push_back("XAUTHORITY=" + copy);
         }
     }
-    const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+    const ChildResult r = runChild({program}, "", options);
+    if (options.user >= 0 && (r.exitStatus == 126 || r.exitStatus == 127))
+        GTEST_SKIP() << "cannot run the program as the unprivileged user here (no permission to switch "
+                        "user, or to reach the scratch folder), so the case cannot run";
     if (r.err.find("failed to open display") != std::string::npos)
         GTEST_SKIP() << "the unprivileged user may not use this display, so the case cannot run: " << r.err;
     EXPECT_FALSE(r.timedOut);
