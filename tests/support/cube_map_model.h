@@ -56,6 +56,21 @@ inline std::vector<unsigned char> face(int face) {
     return bytes;
 }
 
+// Where OpenGL looks up direction d: the major axis picks the face (0..5 for
+// +X, -X, +Y, -Y, +Z, -Z), and the cube-map table gives the face's sc and tc,
+// which divided by the major component ma run from -1 to 1 across it.
+struct FaceHit {
+    int face;
+    double sc, tc, ma;
+};
+
+inline FaceHit faceHit(const double d[3]) {
+    const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    if (ax >= ay && ax >= az) return {d[0] > 0 ? 0 : 1, d[0] > 0 ? -d[2] : d[2], -d[1], ax};
+    if (ay >= az) return {d[1] > 0 ? 2 : 3, d[0], d[1] > 0 ? d[2] : -d[2], ay};
+    return {d[2] > 0 ? 4 : 5, d[2] > 0 ? d[0] : -d[0], -d[1], az};
+}
+
 inline const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 
 // Fails the test for every byte of `actual` that differs from the model's

@@ -109,25 +109,9 @@ inline double cubeTexel(int face, int row, int col, int component) {
 // OpenGL's lookup of direction l: the major axis picks the face and, by the
 // cube-map table, sc and tc; then a linear, clamped sample of that face.
 inline void cubeLookup(const double l[3], double c[3]) {
-    const double ax = std::fabs(l[0]), ay = std::fabs(l[1]), az = std::fabs(l[2]);
-    int face;
-    double sc, tc, ma;
-    if (ax >= ay && ax >= az) {
-        face = l[0] > 0 ? 0 : 1;
-        sc = l[0] > 0 ? -l[2] : l[2];
-        tc = -l[1];
-        ma = ax;
-    } else if (ay >= az) {
-        face = l[1] > 0 ? 2 : 3;
-        sc = l[0];
-        tc = l[1] > 0 ? l[2] : -l[2];
-        ma = ay;
-    } else {
-        face = l[2] > 0 ? 4 : 5;
-        sc = l[2] > 0 ? l[0] : -l[0];
-        tc = -l[1];
-        ma = az;
-    }
+    const model::FaceHit hit = model::faceHit(l);
+    const int face = hit.face;
+    const double sc = hit.sc, tc = hit.tc, ma = hit.ma;
     const double size = model::faceSize;
     const double u = (sc / ma + 1.0) / 2.0 * size - 0.5;
     const double v = (tc / ma + 1.0) / 2.0 * size - 0.5;

@@ -32,25 +32,9 @@ TEST(CubeMapTexels, ModelAgreesWithFaceSelectionRule) {
             for (int c = 0; c < 64; ++c) {
                 double d[3];
                 model::unitDirection(f, r, c, d);
-                const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
-                int face;
-                double sc, tc, ma;
-                if (ax >= ay && ax >= az) {
-                    face = d[0] > 0 ? 0 : 1;
-                    sc = d[0] > 0 ? -d[2] : d[2];
-                    tc = -d[1];
-                    ma = ax;
-                } else if (ay >= az) {
-                    face = d[1] > 0 ? 2 : 3;
-                    sc = d[0];
-                    tc = d[1] > 0 ? d[2] : -d[2];
-                    ma = ay;
-                } else {
-                    face = d[2] > 0 ? 4 : 5;
-                    sc = d[2] > 0 ? d[0] : -d[0];
-                    tc = -d[1];
-                    ma = az;
-                }
+                const model::FaceHit hit = model::faceHit(d);
+                const int face = hit.face;
+                const double sc = hit.sc, tc = hit.tc, ma = hit.ma;
                 const int col = static_cast<int>(std::floor((sc / ma + 1) / 2 * 64));
                 const int row = static_cast<int>(std::floor((tc / ma + 1) / 2 * 64));
                 ASSERT_EQ(face, f) << "row " << r << " col " << c;
