@@ -143,9 +143,7 @@ static void writeTurn() {
     for (int i = 0; i < turnFrames; ++i) {
         prepareFrame(360.0f * static_cast<float>(i) / turnFrames);
         drawCube();
-        char name[32];
-        std::snprintf(name, sizeof name, "turn/%03d.png", i);
-        writePng(name, turnWidth, turnHeight, readFrame(turnWidth, turnHeight));
+        writePng(turnFrameName(i), turnWidth, turnHeight, readFrame(turnWidth, turnHeight));
     }
     reshapeWindow(frameWidth, frameHeight);
 }

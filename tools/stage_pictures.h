@@ -1,6 +1,8 @@
 #pragma once
 // What the stage pictures show and how they are laid out, shared with their
 // test.
+#include <cstdio>
+#include <string>
 
 // The angle of the two stills of the cube (light vectors and the final
 // frame): one face turned towards the light, the next turned away from it
@@ -25,3 +27,10 @@ constexpr int crossCells[6][2] = {
 constexpr int turnFrames = 72;
 constexpr int turnWidth = 320;
 constexpr int turnHeight = 240;
+
+// Frame i of the turn, inside the output folder: "turn/000.png" onwards.
+inline std::string turnFrameName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "turn/%03d.png", i);
+    return name;
+}

@@ -6,7 +6,6 @@
 // that wrote them. Each case runs the tool into a scratch folder of its own.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,11 +69,7 @@ TEST(StagePictures, WritesEveryPictureAtItsSize) {
         {"light-vectors.png", 800, 600},
         {"final.png", 800, 600},
     };
-    for (int i = 0; i < turnFrames; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "turn/%03d.png", i);
-        cases.push_back({name, turnWidth, turnHeight});
-    }
+    for (int i = 0; i < turnFrames; ++i) cases.push_back({turnFrameName(i), turnWidth, turnHeight});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture;
@@ -143,11 +138,7 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
         int minimumPixels;  // inside faces: enough of each visible face to matter
     };
     const int quarterTurn = turnFrames / 4;
-    const std::string quarter = [&] {
-        char name[32];
-        std::snprintf(name, sizeof name, "turn/%03d.png", quarterTurn);
-        return std::string(name);
-    }();
+    const std::string quarter = turnFrameName(quarterTurn);
     const Case cases[] = {
         {"final.png", stageAngle, 800, 600, shading::Output::diffuse, 60000},
         {"light-vectors.png", stageAngle, 800, 600, shading::Output::light, 60000},
