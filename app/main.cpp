@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "app/window.h"
-#include "platform/process_guard.h"
+#include "platform/system.h"
 #include "scene/frame.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/bmp_decoder.h"
-#include "platform/error_report.h"
+#include "platform/system.h"
 #include "platform/image_file.h"
 
 namespace {

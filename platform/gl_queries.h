@@ -5,7 +5,7 @@
 // different number of texture units. The program never changes them.
 #include <GL/gl.h>
 
-#include "platform/proc_address.h"
+#include "platform/system.h"
 
 // glGetString(GL_EXTENSIONS) by default; null when no context is current.
 extern const GLubyte* (*queryExtensionString)();

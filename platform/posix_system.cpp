@@ -1,10 +1,14 @@
-#include "platform/process_guard.h"
+// The system services on Linux and other POSIX desktops with X11 (GLX).
+#include "platform/system.h"
 
+#include <GL/glx.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 void guardStandardStreams() {
     // A closed descriptor 0, 1 or 2 would be handed to the next file opened,
@@ -22,4 +26,17 @@ void guardStandardStreams() {
     // A write to a pipe whose reader has gone then fails with EPIPE, which
     // the console's writes already tolerate, instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+// There are no message boxes here: one line on standard error instead.
+void reportError(const char* message) {
+    std::fputs("Error: ", stderr);
+    std::fputs(message, stderr);  // never a format: a file name may hold '%'
+    const std::size_t length = std::strlen(message);
+    if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
+}
+
+// GLX needs no current context to answer.
+GlProcedure windowSystemProcAddress(const char* name) {
+    return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
 }

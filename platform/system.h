@@ -1,0 +1,26 @@
+#pragma once
+// The few services the program asks of the operating system and its window
+// system. Each platform answers them in one file of its own, which the build
+// picks (posix_system.cpp, win32_system.cpp), so that no caller needs to know
+// which platform it is built for.
+
+// Makes the process safe to run from anywhere: a script that closed its
+// standard streams, a pipe whose reader has gone. Call it first in main,
+// before the window system opens anything.
+void guardStandardStreams();
+
+// How the program tells its user that a file could not be read. Where there
+// are message boxes, a box captioned "Error" with one OK button shows the
+// message as it is. Elsewhere the text goes to standard error as one line:
+// "Error: " and the message, then a line feed unless the message already
+// ends with one. Either way the message is shown as it is, never used as a
+// format.
+void reportError(const char* message);
+
+// An OpenGL entry point as the window system hands it out.
+using GlProcedure = void (*)();
+
+// The address of the named OpenGL entry point for the current context: GLX's
+// procedure query, or WGL's on Windows. Null means the name is unknown; a
+// non-null answer alone proves nothing (see queryProcAddress in gl_queries.h).
+GlProcedure windowSystemProcAddress(const char* name);
