@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,16 +55,23 @@ TEST(MakeData, WritesExactlyTheCommittedFiles) {
         const char* name;
         std::vector<std::string> arguments;
         std::string outputUnderTemp;  // where the files should appear
+        bool earlierFiles;            // other files stand there already and are replaced
     };
     const Case cases[] = {
-        {"directory given", {"out"}, "out/"},
-        {"nested directory made on the way", {"a/b"}, "a/b/"},
-        {"default directory", {}, "Data/"},
+        {"directory given", {"out"}, "out/", false},
+        {"nested directory made on the way", {"a/b"}, "a/b/", false},
+        {"default directory", {}, "Data/", false},
+        {"over an earlier run's files", {"out"}, "out/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ScratchDir scratch;
         const std::string& temp = scratch.path();
+        if (c.earlierFiles) {
+            std::filesystem::create_directories(temp + "/" + c.outputUnderTemp);
+            for (const char* name : pictureNames)
+                ASSERT_TRUE(writeFile(temp + "/" + c.outputUnderTemp + name, std::string("an old picture")));
+        }
         std::vector<std::string> argv{makeData};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const ChildResult r = runChild(argv, "", temp);
@@ -85,7 +93,10 @@ TEST(MakeData, ReportsAnOutputItCannotWrite) {
     std::ofstream(temp + "/plain") << "a file, not a directory";
     const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.err.find(temp + "/plain/out/white.bmp"), std::string::npos) << r.err;
+    // The reason in parentheses is the system's own, worded per platform.
+    const std::string line = "make_data: " + temp + "/plain/out/white.bmp: cannot write it (";
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
 }
 
 // Checked without the decoder, which may accept more than the loader relies on.

@@ -1,0 +1,20 @@
+#pragma once
+// Tangent-space normals from a height field, the one computation behind both
+// the shipped normal map and the ones made from a user's height map.
+#include <vector>
+
+// Heights, in pixels, of a width x height field. `heightAt(context, x, y)` is
+// asked only for 0 <= x < width and 0 <= y < height, y counted upwards from
+// the bottom row; what lies past an edge is decided by `wrap`.
+struct HeightSource {
+    int width = 0;
+    int height = 0;
+    bool wrap = false;  // true: the field repeats (it tiles); false: edge pixels repeat
+    double (*heightAt)(const void* context, int x, int y) = nullptr;
+    const void* context = nullptr;
+};
+
+// R, G, B per pixel, bottom row first: normalize(-dh/dx, -dh/dy, 1) from
+// central differences, biased to bytes. Red follows x (s, to the right), green
+// follows y (t, upwards), blue points out of the face.
+std::vector<unsigned char> normalMapPixels(const HeightSource& source);
