@@ -1,0 +1,28 @@
+#pragma once
+// Binary PGM and PPM files (P5, P6), read here rather than by stb_image,
+// whose 2.27 takes 16-bit values with their bytes swapped, does not scale
+// values to a maximum other than 255 or 65535, and leaves the pixels of a
+// cut-short file unwritten.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PnmHeader {
+    int width = 0;
+    int height = 0;
+    int channels = 0;          // 1 for PGM, 3 for PPM
+    int maxValue = 0;          // 1 to 65535; above 255 a sample takes two bytes
+    std::size_t dataOffset = 0;
+};
+
+// Whether the bytes begin like a binary PGM or PPM file.
+bool looksLikePnm(const std::vector<unsigned char>& bytes);
+
+// Reads the header; on failure answers false with `reason` saying why.
+bool readPnmHeader(const std::vector<unsigned char>& bytes, PnmHeader& header, std::string& reason);
+
+// The samples, top row first, scaled so that the maximum is 65535; on failure
+// answers false with `reason` saying why.
+bool readPnmSamples(const std::vector<unsigned char>& bytes, const PnmHeader& header,
+                    std::vector<uint16_t>& samples, std::string& reason);
