@@ -3,12 +3,14 @@
 
 #include <GL/glx.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 void guardStandardStreams() {
     // A closed descriptor 0, 1 or 2 would be handed to the next file opened,
@@ -34,6 +36,22 @@ void reportError(const char* message) {
     std::fputs(message, stderr);  // never a format: a file name may hold '%'
     const std::size_t length = std::strlen(message);
     if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
+}
+
+// stat follows links, so a link to nothing fails as a missing file does. A
+// link loop (ELOOP) or a folder we may not search (EACCES) is something there.
+bool fileIsMissing(const char* name) {
+    struct stat info;
+    return stat(name, &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string workingDirectory() {
+    std::vector<char> buffer(256);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return "";  // removed, or not ours to read
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 // GLX needs no current context to answer.

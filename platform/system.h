@@ -3,6 +3,7 @@
 // system. Each platform answers them in one file of its own, which the build
 // picks (posix_system.cpp, win32_system.cpp), so that no caller needs to know
 // which platform it is built for.
+#include <string>
 
 // Makes the process safe to run from anywhere: a script that closed its
 // standard streams, a pipe whose reader has gone. Call it first in main,
@@ -16,6 +17,15 @@ void guardStandardStreams();
 // ends with one. Either way the message is shown as it is, never used as a
 // format.
 void reportError(const char* message);
+
+// True when nothing is at NAME: no such file or folder, or a symbolic link
+// that leads nowhere. Something that is there, even if it may not be opened,
+// is not missing.
+bool fileIsMissing(const char* name);
+
+// The working directory, as the system spells it, for messages; empty when
+// the system cannot name it (it has been removed, say).
+std::string workingDirectory();
 
 // An OpenGL entry point as the window system hands it out.
 using GlProcedure = void (*)();

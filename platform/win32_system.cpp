@@ -18,6 +18,23 @@ void guardStandardStreams() {}
 // the user closes it; loading goes on afterwards.
 void reportError(const char* message) { MessageBoxA(GetFocus(), message, "Error", MB_OK); }
 
+bool fileIsMissing(const char* name) {
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::string workingDirectory() {
+    // Asked with no room, it answers the room it needs, its null included.
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return "";
+    std::string folder(needed, '\0');
+    const DWORD length = GetCurrentDirectoryA(needed, folder.data());
+    if (length == 0 || length >= needed) return "";  // it changed in between
+    folder.resize(length);
+    return folder;
+}
+
 // wglGetProcAddress answers for the current context only. Some drivers hand
 // back 1, 2, 3 or -1 instead of null for a name they do not know; none of
 // those is an address to call.

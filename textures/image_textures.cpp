@@ -1,18 +1,38 @@
 #include "textures/image_textures.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/dib_loader.h"
 #include "platform/image_file.h"
+#include "platform/system.h"
 
 GLuint imageTextures[2];
 
+// The pictures are looked for relative to the working directory, which is
+// not the program's own folder: someone who starts it from elsewhere is told
+// where it looked. Standard error on every platform, never a box, since
+// nothing is wrong with any file.
+static void reportMissing(const char* fileName) {
+    std::string folder = workingDirectory();
+    if (folder.empty()) folder = "the working directory";
+    std::fprintf(stderr,
+                 "%s: not found in %s (the pictures are read from Data/ in the folder the program "
+                 "is started in)\n",
+                 fileName, folder.c_str());
+    std::fflush(stderr);
+}
+
 ImageRecord* loadBitmap(const char* fileName) {
     if (fileName == nullptr) return nullptr;
-    // A file that is not there (or that we may not open) is not worth a
-    // message: the caller reports it. The probe never blocks, so a named pipe
-    // in the file's place gets as far as the loader, which refuses it.
-    if (!canOpenForReading(fileName)) return nullptr;
+    // A file that is there but may not be opened gets no message: the caller
+    // reports the failure. The probe never blocks, so a named pipe in the
+    // file's place gets as far as the loader, which refuses it.
+    if (!canOpenForReading(fileName)) {
+        if (fileIsMissing(fileName)) reportMissing(fileName);
+        return nullptr;
+    }
     return loadDibImage(fileName);
 }
 

@@ -6,8 +6,10 @@
 // [0] the colour texture (Data/white.bmp), [1] the normal map (Data/normal3.bmp).
 extern GLuint imageTextures[2];
 
-// Null for a null name or a file that cannot be opened (silently), else what
-// the BMP loader gives (which has reported its own refusals).
+// Null for a null name or a file that cannot be opened, else what the BMP
+// loader gives (which has reported its own refusals). A file that is not
+// there gets one line on standard error naming it and the folder it was
+// looked for in; one that is there but may not be opened gets none.
 ImageRecord* loadBitmap(const char* fileName);
 
 // 1 when both pictures were read and uploaded, 0 otherwise.

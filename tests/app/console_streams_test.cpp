@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -23,7 +25,8 @@ struct StreamCase {
     ChildStream in, out, err;
     Data data;
     const char* expectedOut;  // compared only while standard output is a pipe
-    const char* expectedErr;  // compared only while standard error is a pipe
+    const char* expectedErr;  // compared only while standard error is a pipe; null:
+                              // the not-found line of the missing normal map
     int expectedStatus;
 };
 
@@ -31,13 +34,14 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
     using S = ChildStream;
     const StreamCase cases[] = {
         {"output closed, sound data", S::pipe, S::closed, S::pipe, Data::sound, "", framesDrawn, 0},
-        {"output closed, start-up fails", S::pipe, S::closed, S::pipe, Data::normalMapMissing, "", "", 1},
+        {"output closed, start-up fails", S::pipe, S::closed, S::pipe, Data::normalMapMissing, "", nullptr,
+         1},
         {"errors closed, empty normal map", S::pipe, S::pipe, S::closed, Data::normalMapEmpty,
          "Problem with texture loading", "", 1},
         {"input closed, missing normal map", S::closed, S::pipe, S::pipe, Data::normalMapMissing,
-         "Problem with texture loading", "", 1},
+         "Problem with texture loading", nullptr, 1},
         {"output's reader gone, start-up fails", S::pipe, S::readerGone, S::pipe, Data::normalMapMissing,
-         "", "", 1},
+         "", nullptr, 1},
         {"output's reader gone, sound data", S::pipe, S::readerGone, S::pipe, Data::sound, "", framesDrawn,
          0},
         {"every stream closed, sound data", S::closed, S::closed, S::closed, Data::sound, "", "", 0},
@@ -72,7 +76,10 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
             EXPECT_EQ(r.out, c.expectedOut);
         }
         if (c.err == S::pipe) {
-            EXPECT_EQ(r.err, c.expectedErr);
+            EXPECT_EQ(r.err, c.expectedErr != nullptr
+                                 ? std::string(c.expectedErr)
+                                 : notFoundLine("Data/normal3.bmp",
+                                                std::filesystem::canonical(scratch.path()).string()));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -30,13 +31,14 @@ struct DataCase {
     const char* name;
     const char* file;  // which picture is damaged
     Fault fault;
-    const char* expectedError;  // on standard error; empty when nothing is reported
+    const char* expectedError;  // on standard error; null: the not-found line
 };
 
 TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatusOne) {
     const DataCase cases[] = {
-        {"colour picture missing", "white.bmp", Fault::missing, ""},
-        {"normal map missing", "normal3.bmp", Fault::missing, ""},
+        // Named with the folder it was looked for in; standard output as ever.
+        {"colour picture missing", "white.bmp", Fault::missing, nullptr},
+        {"normal map missing", "normal3.bmp", Fault::missing, nullptr},
         {"normal map empty", "normal3.bmp", Fault::empty,
          "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n"},
         {"colour picture cut short", "white.bmp", Fault::truncated,
@@ -54,7 +56,8 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
          "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: not a regular file\n"},
         {"a named pipe in place of the normal map", "normal3.bmp", Fault::fifo,
          "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
-        {"a dangling link in place of the normal map", "normal3.bmp", Fault::danglingLink, ""},
+        {"a dangling link in place of the normal map", "normal3.bmp", Fault::danglingLink, nullptr},
+        // Something is there, though it cannot be opened: no line at all.
         {"a link loop in place of the normal map", "normal3.bmp", Fault::linkLoop, ""},
         {"a link to /dev/zero in place of the normal map", "normal3.bmp", Fault::deviceLink,
          "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
@@ -109,7 +112,10 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.out, "Problem with texture loading");
-        EXPECT_EQ(r.err, c.expectedError);
+        EXPECT_EQ(r.err, c.expectedError != nullptr
+                             ? std::string(c.expectedError)
+                             : notFoundLine(std::string("Data/") + c.file,
+                                            std::filesystem::canonical(dir).string()));
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.signal, 0);
     }

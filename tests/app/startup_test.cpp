@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -48,8 +50,12 @@ TEST(StartupSequence, EndsWithTheFirstFailingStepsMessages) {
         EXPECT_EQ(r.out, p.out) << "status " << r.exitStatus << "; stderr: " << r.err;
         EXPECT_EQ(r.exitStatus, 1) << "signal " << r.signal << "; stderr: " << r.err;
         EXPECT_EQ(r.err.find("texture units queried") != std::string::npos, p.unitsQueried);
-        // A missing file is not worth a loader message.
+        // A missing file gets no loader message, only the line that says
+        // where it was looked for.
         EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+        const std::string notFound =
+            notFoundLine("Data/white.bmp", std::filesystem::canonical(emptyDir.path()).string());
+        EXPECT_EQ(r.err.find(notFound) != std::string::npos, !p.fromRepository) << r.err;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/bmp_builder.h"
+#include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/win32_child_process.h"
 
@@ -138,6 +139,11 @@ TEST(Win32Program, AMissingPictureShowsNoBoxAndEndsWithStatusOneAfterACharacter)
     EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_EQ(r.out, "Problem with texture loading");
     EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+    // Where it looked, as Windows spells the folder; the console's text mode
+    // ends the line with CR LF.
+    char folder[MAX_PATH] = "";
+    ASSERT_NE(GetFullPathNameA(scratch.path().c_str(), sizeof folder, folder, nullptr), 0u);
+    EXPECT_NE(r.err.find(notFoundLine("Data/normal3.bmp", folder, "\r\n")), std::string::npos) << r.err;
 }
 
 TEST(Win32Program, AnUnknownHeaderShowsTheErrorBoxThenEndsWithStatusOne) {

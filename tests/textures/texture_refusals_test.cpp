@@ -7,11 +7,13 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/missing_picture.h"
 #include "tests/support/output_capture.h"
 #include "tests/textures/image_textures_fixture.h"
 #include "textures/image_textures.h"
@@ -22,7 +24,7 @@ struct RefusalCase {
     const char* name;
     std::optional<std::vector<unsigned char>> white;  // nullopt: no such file
     std::vector<unsigned char> normal;
-    const char* message;  // all that standard error receives
+    const char* message;  // all that standard error receives; null: the not-found line
     bool normalOpened;
 };
 
@@ -32,7 +34,7 @@ const std::vector<unsigned char> validNormal = encodeBmp24(normalPicture);
 const std::vector<unsigned char> v5Normal = encodeBmp24(normalPicture, 124);
 
 const RefusalCase refusalCases[] = {
-    {"ColourMissing", std::nullopt, {}, "", false},
+    {"ColourMissing", std::nullopt, {}, nullptr, false},
     {"ColourEmpty", std::vector<unsigned char>{}, validNormal,
      "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: the file is empty\n", false},
     {"NormalEmpty", validColour, {},
@@ -79,7 +81,10 @@ TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
     close(watch);
 
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(errText, k.message);
+    EXPECT_EQ(errText, k.message != nullptr
+                           ? std::string(k.message)
+                           : notFoundLine("Data/white.bmp",
+                                          std::filesystem::canonical(scratch_.path()).string()));
     EXPECT_EQ(outText, "");
     EXPECT_EQ(opened.count("normal3.bmp") == 1, k.normalOpened);
     // No texture name was generated.
