@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of the lighting's stages that the README shows,
-# docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif.
+# docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
+# the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
 # build/tools/stage_pictures draws them with the program's own code (see
 # tools/stage_pictures.cpp); ImageMagick names the cube map's faces and puts
 # the turn together as an animation. Runs under Xvfb when there is no display.
@@ -44,7 +45,12 @@ convert "$work/cube-map.png" -font DejaVu-Sans-Bold -pointsize 18 -gravity North
 # changed from the one before.
 convert -delay 7 -loop 0 "$work"/turn/*.png -layers Optimize "$out/turn.gif"
 
-for f in normal-map.png cube-map.png light-vectors.png final.png turn.gif; do
-    printf '%s/%s: %s, %s bytes\n' "$out" "$f" "$(identify -format '%wx%h' "$out/$f[0]")" \
-        "$(stat -c %s "$out/$f")"
+# The icons as the tool wrote them: they hold no time stamp.
+mkdir -p packaging/icons
+for icon in "$work"/icon-*.png; do
+    cp "$icon" "packaging/icons/bumpmap-${icon##*/icon-}"
+done
+
+for f in "$out"/{normal-map.png,cube-map.png,light-vectors.png,final.png,turn.gif} packaging/icons/*.png; do
+    printf '%s: %s, %s bytes\n' "$f" "$(identify -format '%wx%h' "$f[0]")" "$(stat -c %s "$f")"
 done

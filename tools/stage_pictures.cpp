@@ -7,6 +7,7 @@
 //                      gives the DOT3 stage: the unit light direction
 //   final.png          the complete frame of the three units
 //   turn/NNN.png       a full turn at a reduced size, for the animation
+//   icon-SIZE.png      the program's icon at each size the packages ship
 // Run it from the folder that holds Data/, as the program:
 //   stage_pictures OUTPUT_FOLDER
 #include <GL/freeglut.h>
@@ -34,12 +35,12 @@ static const unsigned char background[3] = {128, 128, 128};  // the clear colour
 static std::string outputFolder;
 static bool failed = false;
 
-// Writes RGB rows, top row first, as a PNG; a failure is reported and
-// remembered, and the other pictures are still written.
+// Writes RGB (or RGBA) rows, top row first, as a PNG; a failure is reported
+// and remembered, and the other pictures are still written.
 static void writePng(const std::string& name, int width, int height,
-                     const std::vector<unsigned char>& rgb) {
+                     const std::vector<unsigned char>& rgb, int channels = 3) {
     const std::string path = outputFolder + "/" + name;
-    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
+    if (stbi_write_png(path.c_str(), width, height, channels, rgb.data(), width * channels) == 0) {
         std::fprintf(stderr, "stage_pictures: cannot write %s\n", path.c_str());
         failed = true;
         return;
@@ -148,6 +149,34 @@ static void writeTurn() {
     reshapeWindow(frameWidth, frameHeight);
 }
 
+// The frame's middle, with every pixel the cube left at the cleared depth
+// made transparent (and black): the depth buffer tells the cube from the
+// background exactly, whatever colour a pixel of either has.
+static void writeIcon(int size) {
+    const int frame = iconFrame(size), margin = (frame - size) / 2;
+    reshapeWindow(frame, frame);
+    prepareFrame(iconAngle);
+    drawCube();
+    const std::size_t pixels = static_cast<std::size_t>(size * size);
+    std::vector<unsigned char> rgb(pixels * 3);
+    std::vector<float> depth(pixels);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(margin, margin, size, size, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(margin, margin, size, size, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    std::vector<unsigned char> rgba(pixels * 4, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::size_t from = static_cast<std::size_t>(y * size + x);
+            const std::size_t to = static_cast<std::size_t>((size - 1 - y) * size + x);  // top row first
+            if (depth[from] >= 1.0f) continue;
+            std::copy_n(&rgb[from * 3], 3, &rgba[to * 4]);
+            rgba[to * 4 + 3] = 255;
+        }
+    writePng(iconName(size), size, size, rgba, 4);
+    reshapeWindow(frameWidth, frameHeight);
+}
+
 int main(int argc, char** argv) {
     openWindow(&argc, argv);  // takes GLUT's own options, such as -display
     if (argc != 2) {
@@ -166,6 +195,7 @@ int main(int argc, char** argv) {
     writeLightVectors();
     writeFinal();
     writeTurn();
+    for (const int size : iconSizes) writeIcon(size);
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         std::fprintf(stderr, "stage_pictures: OpenGL error 0x%x\n", e);
         failed = true;

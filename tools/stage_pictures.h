@@ -34,3 +34,15 @@ inline std::string turnFrameName(int i) {
     std::snprintf(name, sizeof name, "turn/%03d.png", i);
     return name;
 }
+
+// The program's icon: the lit cube alone, its brightest face towards the
+// viewer, on a transparent background. It is drawn through the program's
+// projection for a square frame of iconFrame(size) pixels and cut to the
+// middle size x size: the cube reaches at most 73% of the way from a frame's
+// centre to its edge at any angle, so the cut keeps all of it.
+constexpr float iconAngle = 240.0f;
+constexpr int iconSizes[] = {48, 256};  // the hicolor sizes the packages ship
+constexpr int iconFrame(int size) { return (size * 4 / 3 + 1) / 2 * 2; }
+
+// "icon-48.png" and so on, inside the output folder.
+inline std::string iconName(int size) { return "icon-" + std::to_string(size) + ".png"; }

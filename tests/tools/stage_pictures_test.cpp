@@ -18,12 +18,12 @@
 
 namespace {
 
-// A decoded picture: RGB bytes, top row first.
+// A decoded picture: RGB (or RGBA) bytes, top row first.
 struct Picture {
-    int width = 0, height = 0;
+    int width = 0, height = 0, channels = 3;
     std::vector<unsigned char> rgb;
     const unsigned char* at(int x, int y) const {
-        return &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+        return &rgb[static_cast<std::size_t>((y * width + x) * channels)];
     }
 };
 
@@ -44,6 +44,29 @@ void decode(const std::string& path, Picture& picture, bool bottomRowFirst = fal
     const std::size_t bytes = static_cast<std::size_t>(picture.width * picture.height * 3);
     ASSERT_EQ(r.out.size(), start + bytes) << path;
     picture.rgb.assign(r.out.begin() + static_cast<std::ptrdiff_t>(start), r.out.end());
+}
+
+// ImageMagick's reading of a picture with its alpha channel, through PAM.
+void decodeWithAlpha(const std::string& path, Picture& picture) {
+    const ChildResult r = runChild({"/usr/bin/env", "convert", path, "-depth", "8", "pam:-"}, "");
+    ASSERT_EQ(r.exitStatus, 0) << path << ": " << r.err;
+    const std::size_t end = r.out.find("ENDHDR\n");
+    ASSERT_NE(end, std::string::npos) << path;
+    std::istringstream header(r.out.substr(0, end));
+    std::string key, type;
+    int depth = 0;
+    for (std::string value; header >> key;) {
+        if (key == "WIDTH") header >> picture.width;
+        else if (key == "HEIGHT") header >> picture.height;
+        else if (key == "DEPTH") header >> depth;
+        else if (key == "TUPLTYPE") header >> type;
+        else if (key != "P7") header >> value;
+    }
+    ASSERT_EQ(type, "RGB_ALPHA") << path;
+    ASSERT_EQ(depth, 4) << path;
+    picture.channels = 4;
+    picture.rgb.assign(r.out.begin() + static_cast<std::ptrdiff_t>(end + 7), r.out.end());
+    ASSERT_EQ(picture.rgb.size(), static_cast<std::size_t>(picture.width * picture.height * 4)) << path;
 }
 
 // Runs the tool as the scripts do, from the repository (where it finds
@@ -70,6 +93,7 @@ TEST(StagePictures, WritesEveryPictureAtItsSize) {
         {"final.png", 800, 600},
     };
     for (int i = 0; i < turnFrames; ++i) cases.push_back({turnFrameName(i), turnWidth, turnHeight});
+    for (const int size : iconSizes) cases.push_back({iconName(size), size, size});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture;
@@ -157,6 +181,48 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
         EXPECT_EQ(agreement.beyond, 0);
         EXPECT_LE(agreement.meanError, shading::meanTolerance);
     }
+}
+
+// The icons, as the tool draws them now and as the packages ship them: the
+// lit cube inside the middle of the frame it was drawn in, against the
+// shading model, every pixel clear of the cube transparent and every pixel
+// inside a face opaque; so the whole cube is in the picture.
+TEST(StagePictures, IconsShowTheLitCubeOnATransparentGround) {
+    const ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
+    Picture normalFile;
+    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", normalFile, true));
+    const shading::Texture normals = {normalFile.width, normalFile.height, normalFile.rgb};
+    for (const int size : iconSizes)
+        for (const std::string& path : {scratch / iconName(size), std::string(BUMPMAP_SOURCE_DIR) +
+                                                                      "/packaging/icons/bumpmap-" +
+                                                                      std::to_string(size) + ".png"}) {
+            SCOPED_TRACE(path);
+            Picture icon;
+            ASSERT_NO_FATAL_FAILURE(decodeWithAlpha(path, icon));
+            ASSERT_EQ(icon.width, size);
+            ASSERT_EQ(icon.height, size);
+            const int frame = iconFrame(size), margin = (frame - size) / 2;
+            // Frame pixel (px, py), bottom row 0, in the icon.
+            auto inIcon = [&](int px, int py) { return icon.at(px - margin, frame - 1 - py - margin); };
+            int wrongAlpha = 0;
+            for (int py = 0; py < frame; ++py)
+                for (int px = 0; px < frame; ++px) {
+                    const shading::Region region = shading::regionOf(iconAngle, px, py, frame, frame);
+                    const bool inCut = px >= margin && px < margin + size && py >= margin && py < margin + size;
+                    if (!inCut) {
+                        wrongAlpha += region != shading::Region::outside;  // the cut lost some cube
+                    } else if (region != shading::Region::edge) {
+                        wrongAlpha += inIcon(px, py)[3] != (region == shading::Region::inside ? 255 : 0);
+                    }
+                }
+            EXPECT_EQ(wrongAlpha, 0);
+            const shading::Agreement agreement = shading::compareWithModel(
+                iconAngle, frame, frame, normals, shading::Output::diffuse, inIcon);
+            EXPECT_GT(agreement.pixels, size * size / 4);
+            EXPECT_EQ(agreement.beyond, 0);
+            EXPECT_LE(agreement.meanError, shading::meanTolerance);
+        }
 }
 
 }  // namespace
