@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need
-# (tools/packages.txt). Installs only what is missing; as another user than
-# root it names what is missing and stops.
+# (tools/packages.txt, or the list file named as the argument). Installs only
+# what is missing; as another user than root it names what is missing and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < tools/packages.txt
+mapfile -t wanted < "${1:-tools/packages.txt}"
 missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

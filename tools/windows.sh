@@ -10,6 +10,8 @@
 #                            else under Xvfb for a few seconds, saving
 #                            screenshot-windows.png
 #   tools/windows.sh test    builds, then runs the Windows tests under Wine
+#   tools/windows.sh deps    installs what is missing and builds freeglut and
+#                            GoogleTest for Windows, once (tools/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -83,30 +85,8 @@ build_program() {
     cmake --build --preset windows -j2
 }
 
-# A Wine of our own for this run: a fresh prefix, no Mono or Gecko prompts,
-# no crash dialogs, and Wine drawing the window frames itself so a program's
-# windows look the same with any X server.
-start_wine() {
-    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-wine.XXXXXX")
-    export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
-    trap 'stop_wine' EXIT
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-    wineserver -w
-    # One server kept for the whole run: each program then starts in a
-    # fraction of a second instead of bringing a server up and down. Wine's
-    # own background processes start with the first program and stay as long
-    # as the server: they are started here, with no stream of a test's, so
-    # that none keeps a test's output open after it has ended.
-    wineserver -p
-    wine cmd /c exit </dev/null >/dev/null 2>&1
-}
-
-stop_wine() {
-    wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-}
+# start_wine and stop_wine: a fresh Wine prefix for this run.
+source "$root/tools/wine.sh"
 
 display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 
@@ -153,6 +133,7 @@ run_tests() {
 
 case "${1:-}" in
     build) build_program ;;
+    deps) install_missing && build_deps ;;
     test)
         # Wine's background processes keep the display they first meet: the
         # whole run goes under the X server the tests use.
@@ -160,5 +141,5 @@ case "${1:-}" in
         build_program && run_tests ;;
     "") build_program && run_program ;;
     screenshot) take_screenshot "$2" "$3" ;;  # run_program's own step
-    *) echo "usage: tools/windows.sh [build|test]" >&2; exit 2 ;;
+    *) echo "usage: tools/windows.sh [build|test|deps]" >&2; exit 2 ;;
 esac

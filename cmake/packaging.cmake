@@ -1,0 +1,81 @@
+# What is installed, and where: the one description both packages are made
+# from. The Debian package installs it through debhelper's CMake steps
+# (debian/rules); the Windows zip is CPack's ZIP of the same rules
+# (tools/package.sh makes both).
+#
+# The program reads Data/ from its working directory, so on Linux the
+# pictures go to a data folder to start it from (the desktop entry's Path),
+#   cd PREFIX/share/bumpmap && PREFIX/bin/bumpmap
+# and on Windows everything lies in one folder that is started from itself.
+include(GNUInstallDirs)
+
+if(NOT WIN32)
+  set(bumpmap_data_dir ${CMAKE_INSTALL_FULL_DATADIR}/bumpmap)
+  install(TARGETS bumpmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES Data/white.bmp Data/normal3.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/bumpmap/Data)
+  # The manual page and the desktop entry name the folders of this prefix.
+  configure_file(packaging/bumpmap.1.in bumpmap.1 @ONLY)
+  configure_file(packaging/bumpmap.desktop.in bumpmap.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/bumpmap.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/bumpmap.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size 48 256)
+    install(FILES packaging/icons/bumpmap-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME bumpmap.png)
+  endforeach()
+  return()
+endif()
+
+# Windows: text files with CR LF line ends, as Notepad shows them.
+function(bumpmap_windows_text source destination)
+  file(READ "${source}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${PROJECT_BINARY_DIR}/package-text/${destination}" "${text}")
+endfunction()
+
+install(TARGETS bumpmap RUNTIME DESTINATION .)
+# freeglut's DLL, as the build copies it beside the program.
+install(FILES $<TARGET_RUNTIME_DLLS:bumpmap> DESTINATION .)
+install(FILES Data/white.bmp Data/normal3.bmp DESTINATION Data)
+
+file(READ packaging/windows/README.txt.in readme)
+string(CONFIGURE "${readme}" readme @ONLY)
+file(WRITE ${PROJECT_BINARY_DIR}/package-text/README.in "${readme}")
+bumpmap_windows_text(${PROJECT_BINARY_DIR}/package-text/README.in README.txt)
+bumpmap_windows_text(LICENSE LICENSE.txt)
+
+# The licences of what the zip ships or links in: freeglut's DLL, and the
+# MinGW-w64 runtime, winpthreads and GCC's runtime libraries that are linked
+# into the program statically. freeglut's text comes from the source package
+# tools/windows.sh builds it from; the others from the cross compiler's
+# Debian packages. A build without them still builds; the zip's check names
+# what is missing.
+file(GLOB bumpmap_freeglut_copying LIST_DIRECTORIES false
+     ${PROJECT_SOURCE_DIR}/build-windows/deps/src/freeglut-*/COPYING)
+set(BUMPMAP_FREEGLUT_LICENSE "${bumpmap_freeglut_copying}" CACHE FILEPATH
+    "freeglut's licence text (COPYING in its source), shipped in the Windows zip")
+set(bumpmap_licenses
+  freeglut "${BUMPMAP_FREEGLUT_LICENSE}"
+  mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright
+  gcc-runtime /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright)
+set(bumpmap_text_files README.txt LICENSE.txt)
+while(bumpmap_licenses)
+  list(POP_FRONT bumpmap_licenses name source)
+  if(source AND EXISTS "${source}")
+    bumpmap_windows_text("${source}" licenses/${name}.txt)
+    list(APPEND bumpmap_text_files licenses/${name}.txt)
+  else()
+    message(STATUS "No licence text for ${name} (${source}): the Windows zip will lack licenses/${name}.txt")
+  endif()
+endwhile()
+foreach(file ${bumpmap_text_files})
+  get_filename_component(folder ${file} DIRECTORY)
+  install(FILES ${PROJECT_BINARY_DIR}/package-text/${file} DESTINATION ./${folder})
+endforeach()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)  # one folder, named as the zip
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# Checks the packages that tools/package.sh made, as their users meet them:
+#
+#   packaging/check.sh DEB ZIP
+#
+# The .deb: lintian finds no error or warning; its fields, its Depends (from
+# dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
+# the program, unpacked into a scratch root, started from its data folder as
+# the desktop entry starts it. The zip: its files, the imports of every
+# program and DLL in it (each part of Windows or in the zip), and bumpmap.exe
+# started under a fresh Wine from the unpacked folder, as a double click
+# starts it, ended by closing its window. A started program must print the
+# confirmation line and show the lit cube in its 800 x 600 window. Needs an
+# X display (it uses Xvfb when there is none).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+if [ $# -ne 2 ]; then
+    echo "usage: packaging/check.sh DEB ZIP" >&2
+    exit 2
+fi
+deb=$(realpath "$1") zip=$(realpath "$2")
+if ! { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
+    exec tools/with-display.sh "$0" "$@"
+fi
+
+version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+title="Velmo's Per-Pixel Bumpmapping Tutorial"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-packages.XXXXXX")
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# Compares two texts; names the check, and shows the difference when they differ.
+same() {
+    local what=$1 expected=$2 actual=$3
+    if [ "$expected" == "$actual" ]; then
+        pass "$what"
+    else
+        fail "$what"
+        diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") >&2 || true
+    fi
+}
+
+# Waits up to 30 s for the program's window; answers its id.
+wait_for_window() {
+    local id
+    for _ in $(seq 150); do
+        id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# The lit cube on its grey ground, in a picture of the window: in the middle
+# of the frame, grey (the DOT3 term is the same in red, green and blue),
+# light where a face or bevel turns to the light and dark where it turns
+# away, and about as much of it as of the ground.
+check_lit_cube() {
+    local what=$1 shot=$2 middle=$scratch/middle.png
+    convert "$shot" -gravity center -crop 400x300+0+0 +repage "$middle"
+    local stats=""
+    stats=$(convert "$middle" \( +clone -fill black +opaque 'rgb(128,128,128)' -fill white \
+                -opaque 'rgb(128,128,128)' -format '%[fx:mean] ' -write info: +delete \) \
+            -colorspace HSL -channel G -separate +channel \
+            -format '%[fx:maxima] ' -write info: +delete "$middle" -colorspace gray \
+            -format '%[fx:minima] %[fx:maxima]' info:) || true
+    local ground saturation darkest lightest
+    read -r ground saturation darkest lightest <<<"$stats"
+    if awk -v g="$ground" -v s="$saturation" -v lo="$darkest" -v hi="$lightest" \
+        'BEGIN { exit !(g > 0.2 && g < 0.9 && s < 0.02 && lo < 0.2 && hi > 0.8) }'; then
+        pass "$what shows the lit cube (ground $ground of the middle, grey from $darkest to $lightest)"
+    else
+        fail "$what does not show the lit cube (ground $ground of the middle, saturation up to $saturation, grey from $darkest to $lightest)"
+    fi
+}
+
+# Checks a started program's window: its size and what it shows.
+check_window() {
+    local what=$1 id=$2 width=$3 height=$4
+    local geometry
+    geometry=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    same "$what's window is ${width}x$height" "${width}x$height" "$geometry"
+    import -window "$id" "$scratch/shot.png"
+    check_lit_cube "$what" "$scratch/shot.png"
+}
+
+check_deb() {
+    echo "== $deb"
+    local lint
+    lint=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    if grep -q '^[EW]:' <<<"$lint"; then fail "lintian: $lint"; else pass "lintian: no error or warning"; fi
+
+    same "its name and version" "bumpmap $version amd64" \
+        "$(dpkg-deb -f "$deb" Package Version Architecture | cut -d' ' -f2 | paste -sd' ')"
+    # dpkg-shlibdeps names a package for every library the program links, each
+    # with the lowest version that has the symbols it uses.
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    same "Depends names the packages of the libraries it links" \
+        "libc6 libgcc-s1 libgl1 libglu1-mesa|libglu1 libglut3.12 libstdc++6" \
+        "$(sed 's/ *([^)]*)//g; s/ | /|/g; s/, / /g' <<<"$depends")"
+    grep -q 'libglut3.12 (>= ' <<<"$depends" && pass "Depends gives versions" || fail "no versions: $depends"
+
+    same "its files" "$(cat <<'FILES'
+/usr/bin/bumpmap
+/usr/share/applications/bumpmap.desktop
+/usr/share/bumpmap/Data/normal3.bmp
+/usr/share/bumpmap/Data/white.bmp
+/usr/share/doc/bumpmap/changelog.gz
+/usr/share/doc/bumpmap/copyright
+/usr/share/icons/hicolor/256x256/apps/bumpmap.png
+/usr/share/icons/hicolor/48x48/apps/bumpmap.png
+/usr/share/man/man1/bumpmap.1.gz
+FILES
+)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
+
+    local unpacked=$scratch/root
+    dpkg-deb -x "$deb" "$unpacked"
+    cmp -s Data/white.bmp "$unpacked/usr/share/bumpmap/Data/white.bmp" &&
+        cmp -s Data/normal3.bmp "$unpacked/usr/share/bumpmap/Data/normal3.bmp" &&
+        pass "the pictures are the project's" || fail "the pictures differ from Data/"
+    same "the copyright file holds the licence" "$(sed -n '5,$p' LICENSE)" \
+        "$(sed -n '/^License: Expat/,$p' "$unpacked/usr/share/doc/bumpmap/copyright" | sed '1d; s/^ //; s/^\.$//')"
+    zgrep -q '/usr/share/bumpmap/Data/' "$unpacked/usr/share/man/man1/bumpmap.1.gz" &&
+        pass "the manual page says where the pictures are" || fail "the manual page does not name /usr/share/bumpmap/Data/"
+
+    local entry=$unpacked/usr/share/applications/bumpmap.desktop
+    desktop-file-validate "$entry" && pass "desktop-file-validate" || fail "desktop-file-validate"
+    same "the desktop entry starts it in its data folder, with its icon" \
+        "Exec=/usr/bin/bumpmap Path=/usr/share/bumpmap Icon=bumpmap" \
+        "$(grep -E '^(Exec|Path|Icon)=' "$entry" | paste -sd' ')"
+    local size
+    for size in 48 256; do
+        same "the ${size}x$size icon" "${size}x$size" \
+            "$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png")"
+    done
+
+    # Started as the desktop entry starts it, from the unpacked data folder.
+    local out=$scratch/deb-out
+    (cd "$unpacked/usr/share/bumpmap" && exec ../../bin/bumpmap </dev/null >"$out" 2>"$scratch/deb-err") &
+    local pid=$! id
+    if id=$(wait_for_window); then
+        sleep 1  # a few frames
+        check_window "the unpacked program" "$id" 800 600
+    else
+        fail "the unpacked program opened no window: $(cat "$scratch/deb-err")"
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    same "the unpacked program's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" \
+        "$(cat "$out")"
+}
+
+# The DLLs that are part of Windows itself. Anything else a program or DLL
+# of the zip imports must lie in the zip beside it.
+windows_dlls="advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll"
+
+check_zip() {
+    echo "== $zip"
+    local folder=bumpmap-$version-win64
+    same "its files" "$(cat <<FILES
+$folder/Data/normal3.bmp
+$folder/Data/white.bmp
+$folder/LICENSE.txt
+$folder/README.txt
+$folder/bumpmap.exe
+$folder/libfreeglut.dll
+$folder/licenses/freeglut.txt
+$folder/licenses/gcc-runtime.txt
+$folder/licenses/mingw-w64.txt
+FILES
+)" "$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)"
+
+    mkdir "$scratch/zip"
+    (cd "$scratch/zip" && cmake -E tar xf "$zip")
+    local unpacked=$scratch/zip/$folder
+    local text
+    for text in README.txt LICENSE.txt licenses/freeglut.txt licenses/gcc-runtime.txt licenses/mingw-w64.txt; do
+        if [ -s "$unpacked/$text" ] && ! grep -q $'[^\r]$\|^$' "$unpacked/$text"; then
+            pass "$text has CR LF line ends"
+        else
+            fail "$text is empty or has a line without CR LF"
+        fi
+    done
+
+    local file name
+    for file in "$unpacked"/*.exe "$unpacked"/*.dll; do
+        for name in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^.*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+            if [[ " $windows_dlls " == *" $name "* ]] ||
+                [ -n "$(find "$unpacked" -maxdepth 1 -iname "$name")" ]; then
+                :
+            else
+                fail "${file##*/} imports $name, which is neither part of Windows nor in the zip"
+            fi
+        done
+    done
+    pass "every import is part of Windows or in the zip"
+
+    # A double click starts it in its own folder. cmd waits for it and reports
+    # the exit code Windows gives it (Wine's own status may differ under load).
+    source tools/wine.sh
+    start_wine
+    printf '@bumpmap.exe\r\n@echo [ exit code %%errorlevel%% ]\r\n' >"$scratch/start.bat"
+    local out=$scratch/zip-out
+    (cd "$unpacked" && exec wine cmd /c "$(winepath -w "$scratch/start.bat")" </dev/null >"$out" 2>"$scratch/zip-err") &
+    local pid=$! id
+    if id=$(wait_for_window); then
+        sleep 2
+        # Wine draws the window's frame itself: the X window holds it too.
+        import -window "$id" "$scratch/shot.png"
+        check_lit_cube "bumpmap.exe" "$scratch/shot.png"
+        wine taskkill /im bumpmap.exe >/dev/null 2>&1  # closes its window, as a user does
+    else
+        fail "bumpmap.exe opened no window: $(cat "$scratch/zip-err")"
+    fi
+    local ended=0
+    for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
+    [ $ended -eq 1 ] || { fail "bumpmap.exe did not end when its window was closed"; kill "$pid"; }
+    wait "$pid" 2>/dev/null || true
+    same "bumpmap.exe's line, and status 0 once its window is closed" \
+        "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet\r\n[ exit code 0 ]\r')" "$(cat "$out")"
+}
+
+check_deb
+check_zip
+if [ $failures -ne 0 ]; then
+    echo "$failures package checks failed" >&2
+    exit 1
+fi
+echo "all package checks passed"
