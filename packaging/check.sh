@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that tools/package.sh made, as their users meet them:
 #
-#   packaging/check.sh DEB ZIP
+#   packaging/check.sh [--install] DEB ZIP
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
@@ -10,18 +10,26 @@
 # program and DLL in it (each part of Windows or in the zip), and bumpmap.exe
 # started under a fresh Wine from the unpacked folder, as a double click
 # starts it, ended by closing its window. A started program must print the
-# confirmation line and show the lit cube in its 800 x 600 window. Needs an
-# X display (it uses Xvfb when there is none).
+# confirmation line and show the lit cube in its 800 x 600 window. With
+# --install (as root) the .deb is also installed with apt, started from its
+# desktop entry and purged again. Needs an X display (it uses Xvfb when there
+# is none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+args=("$@")
+install=0
+if [ "${1:-}" == "--install" ]; then
+    install=1
+    shift
+fi
 if [ $# -ne 2 ]; then
-    echo "usage: packaging/check.sh DEB ZIP" >&2
+    echo "usage: packaging/check.sh [--install] DEB ZIP" >&2
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
 if ! { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
-    exec tools/with-display.sh "$0" "$@"
+    exec tools/with-display.sh "$0" "${args[@]}"
 fi
 
 version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -92,6 +100,23 @@ check_window() {
     check_lit_cube "$what" "$scratch/shot.png"
 }
 
+# Starts a command in a folder, checks its window and its line, and ends it.
+check_run() {
+    local what=$1 folder=$2
+    shift 2
+    (cd "$folder" && exec "$@" </dev/null >"$scratch/out" 2>"$scratch/err") &
+    local pid=$! id
+    if id=$(wait_for_window); then
+        sleep 1  # a few frames
+        check_window "$what" "$id" 800 600
+    else
+        fail "$what opened no window: $(cat "$scratch/err")"
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    same "$what's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" "$(cat "$scratch/out")"
+}
+
 check_deb() {
     echo "== $deb"
     local lint
@@ -144,19 +169,39 @@ FILES
     done
 
     # Started as the desktop entry starts it, from the unpacked data folder.
-    local out=$scratch/deb-out
-    (cd "$unpacked/usr/share/bumpmap" && exec ../../bin/bumpmap </dev/null >"$out" 2>"$scratch/deb-err") &
-    local pid=$! id
-    if id=$(wait_for_window); then
-        sleep 1  # a few frames
-        check_window "the unpacked program" "$id" 800 600
-    else
-        fail "the unpacked program opened no window: $(cat "$scratch/deb-err")"
+    check_run "the unpacked program" "$unpacked/usr/share/bumpmap" ../../bin/bumpmap
+}
+
+# Installed with apt as a user installs it, started from its desktop entry
+# as a menu starts it (in its Path, with its Exec), then purged: the same
+# packages are installed afterwards as before, and none of its files is left.
+check_install() {
+    echo "== apt-get install $deb"
+    if dpkg-query -W -f='${Status}' bumpmap 2>/dev/null | grep -q 'install ok'; then
+        fail "bumpmap is installed already: not touching it"
+        return
     fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    same "the unpacked program's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" \
-        "$(cat "$out")"
+    local packages_before
+    packages_before=$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)
+    if apt-get install -y -q "$deb" >"$scratch/apt.log" 2>&1; then
+        pass "apt-get install"
+        local entry=/usr/share/applications/bumpmap.desktop command folder
+        command=$(sed -n 's/^Exec=//p' "$entry")
+        folder=$(sed -n 's/^Path=//p' "$entry")
+        # shellcheck disable=SC2086 # Exec is a command line
+        check_run "the installed program" "$folder" $command
+    else
+        fail "apt-get install: $(tail -n 5 "$scratch/apt.log")"
+    fi
+    apt-get purge -y -q bumpmap >>"$scratch/apt.log" 2>&1 || fail "apt-get purge: $(tail -n 5 "$scratch/apt.log")"
+    same "the packages after the purge are those before" "$packages_before" \
+        "$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)"
+    local left=""
+    for file in /usr/bin/bumpmap /usr/share/bumpmap /usr/share/doc/bumpmap /usr/share/man/man1/bumpmap.1.gz \
+                /usr/share/applications/bumpmap.desktop /usr/share/icons/hicolor/{48x48,256x256}/apps/bumpmap.png; do
+        [ -e "$file" ] && left+=" $file"
+    done
+    [ -z "$left" ] && pass "the purge left none of its files" || fail "left after the purge:$left"
 }
 
 # The DLLs that are part of Windows itself. Anything else a program or DLL
@@ -230,6 +275,7 @@ FILES
 }
 
 check_deb
+[ $install -eq 0 ] || check_install
 check_zip
 if [ $failures -ne 0 ]; then
     echo "$failures package checks failed" >&2
