@@ -253,6 +253,7 @@ FILES
     # the exit code Windows gives it (Wine's own status may differ under load).
     source tools/wine.sh
     start_wine
+    trap 'stop_wine; cleanup' EXIT  # start_wine's trap, and ours
     printf '@bumpmap.exe\r\n@echo [ exit code %%errorlevel%% ]\r\n' >"$scratch/start.bat"
     local out=$scratch/zip-out
     (cd "$unpacked" && exec wine cmd /c "$(winepath -w "$scratch/start.bat")" </dev/null >"$out" 2>"$scratch/zip-err") &
