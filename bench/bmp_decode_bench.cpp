@@ -58,16 +58,11 @@ struct Case {
     std::size_t outputBytes() const { return std::size_t(side) * side * 3; }
 };
 
-void freeImage(ImageRecord* image) {
-    std::free(image->pixels);
-    std::free(image);
-}
-
 // Our decoder and stb_image must agree on the pixels before their speeds mean
 // anything. stb hands the top row first, ours the bottom row first.
 std::string checkAgreement(const Case& c) {
     ImageRecord* ours = nullptr;
-    const BmpError error = decodeBmp(c.file.data(), c.file.size(), &ours);
+    const BmpError error = decodeDibImage(c.file.data(), c.file.size(), &ours);
     if (error != BmpError::none || ours == nullptr)
         return "our decoder refused the image (error " + std::to_string(int(error)) + ")";
     int w = 0, h = 0, n = 0;
@@ -84,7 +79,7 @@ std::string checkAgreement(const Case& c) {
                 problem = "pixels differ in row " + std::to_string(y);
     }
     stbi_image_free(theirs);
-    freeImage(ours);
+    freeImageRecord(ours);
     return problem;
 }
 
@@ -101,9 +96,9 @@ void decodeOurs(benchmark::State& state, const Case* c) {
     }
     for (auto _ : state) {
         ImageRecord* image = nullptr;
-        decodeBmp(c->file.data(), c->file.size(), &image);
+        decodeDibImage(c->file.data(), c->file.size(), &image);
         keep(image->pixels);
-        freeImage(image);
+        freeImageRecord(image);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c->outputBytes()));
 }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImageRecord* image = nullptr;
-    const BmpError error = decodeBmp(data, size, &image);
+    const BmpError error = decodeDibImage(data, size, &image);
     if (error != BmpError::none) {
         if (image != nullptr || bmpMessageFor(error) == BmpMessage::none) std::abort();
         return 0;
@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bytes = size_t(image->width) * size_t(image->height) * 3;
     volatile unsigned char sink = image->pixels[0] ^ image->pixels[bytes - 1];
     (void)sink;
-    std::free(image->pixels);
-    std::free(image);
+    freeImageRecord(image);
     return 0;
 }

@@ -423,7 +423,7 @@ const char* bmpErrorName(BmpError error) {
     return "unknown";
 }
 
-BmpError decodeBmp(const unsigned char* bytes, std::size_t size, ImageRecord** image) {
+BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecord** image) {
     *image = nullptr;
     BmpHeader h;
     BmpError error = parseHeaders(bytes, size, h);
@@ -453,14 +453,13 @@ BmpError decodeBmp(const unsigned char* bytes, std::size_t size, ImageRecord** i
     } else {
         error = decodeStoredRows(data, h, palette, channels, pixels);
     }
-    if (error != BmpError::none) {
-        std::free(record);
-        std::free(pixels);
-        return error;
-    }
     record->width = int32_t(h.width);
     record->height = int32_t(h.height);
     record->pixels = pixels;
+    if (error != BmpError::none) {
+        freeImageRecord(record);
+        return error;
+    }
     *image = record;
     return BmpError::none;
 }

@@ -60,10 +60,10 @@ const char* bmpErrorName(BmpError error);
 // file has 1,000)". No line end.
 std::string bmpFailureReason(BmpError error, const unsigned char* bytes, std::size_t size);
 
-// On success sets *image to a new record (record and pixels from malloc, the
-// caller frees the pixels, then the record) and answers BmpError::none. On
+// On success sets *image to a new record (freeImageRecord releases it) and
+// answers BmpError::none. On
 // failure leaves *image null and allocates nothing that outlives the call.
 //
 // Pixels that a run-length picture never writes (skipped by a delta, an end of
 // line or an early end of picture) take colour 0 of its table.
-BmpError decodeBmp(const unsigned char* bytes, std::size_t size, ImageRecord** image);
+BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecord** image);

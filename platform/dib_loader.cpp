@@ -28,10 +28,10 @@ ImageRecord* loadDibImage(const char* fileName) {
     if (!fileName) return nullptr;
     unsigned char* bytes = nullptr;
     std::size_t size = 0;
-    BmpError error = readImageFile(fileName, &bytes, &size);
+    BmpError error = readDibFile(fileName, &bytes, &size);
 
     ImageRecord* image = nullptr;
-    if (error == BmpError::none) error = decodeBmp(bytes, size, &image);
+    if (error == BmpError::none) error = decodeDibImage(bytes, size, &image);
     if (error != BmpError::none) {
         reportFailure(error, fileName);
         // The message says what went wrong in general; this line says which

@@ -13,4 +13,4 @@ bool canOpenForReading(const char* name);
 // caller frees (*bytes stays null for an empty file). Errors: cannotRead,
 // notRegularFile (a folder, FIFO, device or socket), fileTooLarge (over
 // bmpMaxFileBytes, refused before anything is read) and outOfMemory.
-BmpError readImageFile(const char* name, unsigned char** bytes, std::size_t* size);
+BmpError readDibFile(const char* name, unsigned char** bytes, std::size_t* size);

@@ -7,5 +7,7 @@ struct ImageRecord {
     int32_t height;         // rows, always positive
     unsigned char* pixels;  // width * height * 3 bytes: R, G, B; bottom row first; rows tightly packed
 };
-// Both the record and its pixel block come from malloc; the caller frees the
-// pixel block first, then the record.
+
+// Both the record and its pixel block come from malloc: this frees the pixel
+// block, then the record. A null record is left alone.
+void freeImageRecord(ImageRecord* image);

@@ -63,7 +63,7 @@ bool canOpenForReading(const char* name) {
     return true;
 }
 
-BmpError readImageFile(const char* name, unsigned char** bytes, std::size_t* size) {
+BmpError readDibFile(const char* name, unsigned char** bytes, std::size_t* size) {
     *bytes = nullptr;
     *size = 0;
     const HANDLE file = openShared(name);

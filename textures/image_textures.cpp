@@ -1,7 +1,6 @@
 #include "textures/image_textures.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/dib_loader.h"
@@ -36,11 +35,6 @@ ImageRecord* loadBitmap(const char* fileName) {
     return loadDibImage(fileName);
 }
 
-static void releaseImage(ImageRecord* image) {
-    std::free(image->pixels);
-    std::free(image);
-}
-
 static void uploadImage(GLuint texture, const ImageRecord* image) {
     glBindTexture(GL_TEXTURE_2D, texture);
     // The record's rows are tightly packed. OpenGL's default unpack alignment
@@ -60,14 +54,14 @@ int loadTextures() {
     if (colour == nullptr) return 0;
     ImageRecord* normals = loadBitmap("Data/normal3.bmp");
     if (normals == nullptr) {
-        releaseImage(colour);  // nothing taken is kept on the way out
+        freeImageRecord(colour);  // nothing taken is kept on the way out
         return 0;
     }
     glGenTextures(2, imageTextures);
     uploadImage(imageTextures[0], colour);
     uploadImage(imageTextures[1], normals);  // stays bound to unit 0
     // OpenGL has its own copies now.
-    releaseImage(colour);
-    releaseImage(normals);
+    freeImageRecord(colour);
+    freeImageRecord(normals);
     return 1;
 }

@@ -226,7 +226,7 @@ TEST(BmpDecoderTest, ReasonsGiveTheNumbersThatMatter) {
     };
     for (const auto& c : cases) {
         ImageRecord* image = nullptr;
-        const BmpError error = decodeBmp(c.file.data(), c.file.size(), &image);
+        const BmpError error = decodeDibImage(c.file.data(), c.file.size(), &image);
         ASSERT_NE(error, BmpError::none) << c.what;
         EXPECT_EQ(bmpFailureReason(error, c.file.data(), c.file.size()), c.reason) << c.what;
     }

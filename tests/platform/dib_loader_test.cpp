@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/dib_loader.h"
@@ -81,8 +80,7 @@ TEST(DibLoaderTest, ReadsAGoodFileSilently) {
     EXPECT_EQ(image->height, 1);
     EXPECT_EQ(std::vector<unsigned char>(image->pixels, image->pixels + 6),
               (std::vector<unsigned char>{30, 20, 10, 60, 50, 40}));
-    std::free(image->pixels);
-    std::free(image);
+    freeImageRecord(image);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct ReadResult {
 ReadResult readAll(const std::string& name) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(1);  // must be overwritten
     std::size_t size = 99;
-    ReadResult r{readImageFile(name.c_str(), &bytes, &size), {}, bytes == nullptr};
+    ReadResult r{readDibFile(name.c_str(), &bytes, &size), {}, bytes == nullptr};
     if (bytes != nullptr) {
         r.bytes.assign(bytes, bytes + size);
         std::free(bytes);
@@ -115,8 +115,7 @@ TEST(Win32ImageFile, TheLoaderDecodesAPictureHoldingCtrlZAndCrLfBytes) {
     EXPECT_EQ(std::vector<unsigned char>(image->pixels, image->pixels + 12),
               (std::vector<unsigned char>{'\n', '\r', 0x1A, 0x1A, '\n', '\r',
                                           '\r', 0x1A, '\n', 0x1A, 0x1A, 0x1A}));
-    std::free(image->pixels);
-    std::free(image);
+    freeImageRecord(image);
 }
 
 }  // namespace

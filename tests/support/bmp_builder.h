@@ -3,7 +3,6 @@
 // break exactly one rule of the format and keep the rest sound.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <ostream>
 #include <vector>
@@ -99,7 +98,7 @@ struct Decoded {
 inline Decoded decodeBytes(const std::vector<unsigned char>& bytes) {
     Decoded d;
     ImageRecord* image = reinterpret_cast<ImageRecord*>(&d);  // must be overwritten
-    d.error = decodeBmp(bytes.data(), bytes.size(), &image);
+    d.error = decodeDibImage(bytes.data(), bytes.size(), &image);
     if (d.error != BmpError::none) {
         d.strayRecord = image != nullptr;
         return d;
@@ -107,8 +106,7 @@ inline Decoded decodeBytes(const std::vector<unsigned char>& bytes) {
     d.width = image->width;
     d.height = image->height;
     d.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height * 3);
-    std::free(image->pixels);
-    std::free(image);
+    freeImageRecord(image);
     return d;
 }
 

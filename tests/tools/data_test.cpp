@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,18 +30,13 @@ uint32_t little(const std::string& bytes, std::size_t at, int count) {
 // blocks are released when the holder goes out of scope.
 struct Decoded {
     ImageRecord* image = nullptr;
-    ~Decoded() {
-        if (image != nullptr) {
-            std::free(image->pixels);
-            std::free(image);
-        }
-    }
+    ~Decoded() { freeImageRecord(image); }
 };
 
 void decodeCommitted(const char* name, Decoded& decoded) {
     const std::string file = readFile(committed + name);
     ASSERT_FALSE(file.empty()) << name;
-    ASSERT_EQ(decodeBmp(reinterpret_cast<const unsigned char*>(file.data()), file.size(), &decoded.image),
+    ASSERT_EQ(decodeDibImage(reinterpret_cast<const unsigned char*>(file.data()), file.size(), &decoded.image),
               BmpError::none)
         << name;
     ASSERT_NE(decoded.image, nullptr);

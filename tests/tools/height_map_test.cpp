@@ -189,8 +189,7 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
                                               image->pixels + std::size_t(image->width) * image->height * 3);
         EXPECT_EQ(image->width, c.width);
         EXPECT_EQ(image->height, c.height);
-        std::free(image->pixels);
-        std::free(image);
+        freeImageRecord(image);
 
         // Where the generator holds every height exactly, the model computes
         // the same real numbers, and the bytes must agree exactly.
