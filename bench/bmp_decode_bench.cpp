@@ -64,7 +64,7 @@ std::string checkAgreement(const Case& c) {
     ImageRecord* ours = nullptr;
     const BmpError error = decodeDibImage(c.file.data(), c.file.size(), &ours);
     if (error != BmpError::none || ours == nullptr)
-        return "our decoder refused the image (error " + std::to_string(int(error)) + ")";
+        return std::string("our decoder refused the image (") + bmpErrorName(error) + ")";
     int w = 0, h = 0, n = 0;
     unsigned char* theirs = stbi_load_from_memory(c.file.data(), int(c.file.size()), &w, &h, &n, 3);
     std::string problem;

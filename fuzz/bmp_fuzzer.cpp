@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes at all go to the decoder, which must either
-// hand back a sound record or refuse without leaving one behind.
+// hand back a sound record or refuse, with a reason, without leaving one
+// behind.
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,9 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImageRecord* image = nullptr;
-    const BmpError error = decodeDibImage(data, size, &image);
+    BmpFailure failure;
+    const BmpError error = decodeDibImage(data, size, &image, &failure);
     if (error != BmpError::none) {
-        if (image != nullptr || bmpMessageFor(error) == BmpMessage::none) std::abort();
+        if (image != nullptr || failure.error != error || bmpMessageFor(error) == BmpMessage::none ||
+            bmpFailureReason(failure).empty())
+            std::abort();
         return 0;
     }
     if (image == nullptr || image->width <= 0 || image->height <= 0 || image->width > bmpMaxSide ||

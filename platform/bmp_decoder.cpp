@@ -1,14 +1,20 @@
 #include "platform/bmp_decoder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
+#include "platform/reason_text.h"
+
 // Every field is checked before it is used, every size is computed in 64 bits
 // and compared with what the buffer holds, and nothing is allocated until the
 // headers are known to be sound and the pixel bytes are known to be present.
+// A check that fails records the numbers it compared in the BmpFailure, so
+// that the reason tells them without working anything out again.
 
 namespace {
 
@@ -18,6 +24,10 @@ constexpr uint32_t coreHeaderSize = 12;  // BITMAPCOREHEADER (OS/2 1.x)
 constexpr uint64_t maskBytes = 12;       // three bit-field masks after an info header
 
 enum : uint32_t { compressionRgb = 0, compressionRle8 = 1, compressionRle4 = 2, compressionBitFields = 3 };
+
+// The record's pixel block is allocated with a size_t, which is 32 bits wide
+// on some targets: every size within the limit fits.
+static_assert(bmpMaxOutputBytes <= SIZE_MAX, "the largest pixel block must fit a size_t");
 
 struct BmpHeader {
     uint64_t fileSize;      // as the file header states it
@@ -32,6 +42,7 @@ struct BmpHeader {
     uint64_t imageSize;     // 0 when the file leaves it out
     int32_t density[2];
     uint64_t colourCount;   // entries in the colour table
+    bool allColours;        // the header's count was 0: one entry for every index
     uint64_t tableOffset;
     uint64_t tableEntrySize;
     uint32_t masks[3];      // red, green, blue; for 16 and 32 bits only
@@ -67,20 +78,25 @@ int32_t readI32(const unsigned char* p) {
 
 bool isPaletted(uint32_t bitCount) { return bitCount <= 8; }
 
+// Records the bytes that a part of the file needs and where it starts.
+BmpError shortOf(BmpFailure& f, BmpError error, uint64_t needed, uint64_t offset) {
+    f.needed = int64_t(needed);
+    f.offset = int64_t(offset);
+    return error;
+}
+
 // Reads the file header and either info header; checks only what is needed
 // to read them at all.
-BmpError parseHeaders(const unsigned char* bytes, uint64_t size, BmpHeader& h) {
-    if (size == 0) return BmpError::emptyFile;
-    if (size < 2) return BmpError::truncatedHeader;
+BmpError parseHeaders(const unsigned char* bytes, uint64_t size, BmpHeader& h, BmpFailure& f) {
+    if (size < 2) return shortOf(f, BmpError::truncatedHeader, 2, 0);
     if (bytes[0] != 'B' || bytes[1] != 'M') return BmpError::badMagic;
-    if (size < fileHeaderSize + 4) return BmpError::truncatedHeader;
-    h = BmpHeader{};
+    if (size < fileHeaderSize + 4) return shortOf(f, BmpError::truncatedHeader, fileHeaderSize + 4, 0);
     h.fileSize = readU32(bytes + 2);
     h.dataOffset = readU32(bytes + 10);
     h.headerSize = readU32(bytes + 14);
-    if (h.headerSize != infoHeaderSize && h.headerSize != coreHeaderSize)
-        return BmpError::unknownHeaderSize;
-    if (size < fileHeaderSize + h.headerSize) return BmpError::truncatedHeader;
+    if (h.headerSize != infoHeaderSize && h.headerSize != coreHeaderSize) return BmpError::unknownHeaderSize;
+    if (size < fileHeaderSize + h.headerSize)
+        return shortOf(f, BmpError::truncatedHeader, fileHeaderSize + h.headerSize, 0);
     const unsigned char* info = bytes + fileHeaderSize;
     h.tableOffset = fileHeaderSize + h.headerSize;
 
@@ -114,11 +130,13 @@ BmpError parseHeaders(const unsigned char* bytes, uint64_t size, BmpHeader& h) {
     h.colourCount = readU32(info + 32);
     h.tableEntrySize = 4;
     if (h.compression == compressionBitFields) {
-        if (size < h.tableOffset + maskBytes) return BmpError::truncatedHeader;
+        if (size < h.tableOffset + maskBytes)
+            return shortOf(f, BmpError::truncatedHeader, h.tableOffset + maskBytes, 0);
         for (int i = 0; i < 3; ++i) h.masks[i] = readU32(bytes + h.tableOffset + 4 * i);
         h.tableOffset += maskBytes;
     }
-    if (isPaletted(h.bitCount) && h.colourCount == 0) h.colourCount = uint64_t(1) << h.bitCount;
+    h.allColours = isPaletted(h.bitCount) && h.colourCount == 0;
+    if (h.allColours) h.colourCount = uint64_t(1) << h.bitCount;
     return BmpError::none;
 }
 
@@ -144,26 +162,41 @@ bool isRle(const BmpHeader& h) {
     return h.compression == compressionRle8 || h.compression == compressionRle4;
 }
 
-BmpError checkDimensions(const BmpHeader& h) {
+BmpError checkDimensions(const BmpHeader& h, BmpFailure& f) {
     if (h.width <= 0 || h.height == 0) return BmpError::badDimensions;
     if (h.topDown && isRle(h)) return BmpError::topDownRle;
     if (h.width > bmpMaxSide || h.height > bmpMaxSide) return BmpError::tooLarge;
     if (uint64_t(h.width) * uint64_t(h.height) * 3 > bmpMaxOutputBytes) return BmpError::tooLarge;
-    for (int32_t d : h.density)
-        if (d < 0 || d > bmpMaxDensity) return BmpError::badDensity;
+    for (int32_t d : h.density) {
+        if (d < 0 || d > bmpMaxDensity) {
+            f.density = d;
+            return BmpError::badDensity;
+        }
+    }
     return BmpError::none;
 }
 
 // Where the colour table, the pixels and the file's own size claims lie.
-BmpError checkLayout(const BmpHeader& h, uint64_t size) {
+BmpError checkLayout(const BmpHeader& h, uint64_t size, BmpFailure& f) {
     if (h.fileSize > size) return BmpError::badFileSize;
-    if (isPaletted(h.bitCount) && h.colourCount == 0) return BmpError::badColourCount;
-    if (h.bitCount < 32 && h.colourCount > (uint64_t(1) << h.bitCount)) return BmpError::badColourCount;
+    if (isPaletted(h.bitCount) && h.colourCount == 0) return BmpError::noRoomForColourTable;
+    if (h.bitCount < 32 && h.colourCount > (uint64_t(1) << h.bitCount)) {
+        f.mostColours = int64_t(1) << h.bitCount;
+        return BmpError::badColourCount;
+    }
     // colourCount is at most 2^32 and an entry at most 4 bytes: no overflow.
-    const uint64_t tableEnd = h.tableOffset + h.colourCount * h.tableEntrySize;
-    if (tableEnd > size) return BmpError::paletteOutsideFile;
-    if (h.dataOffset < tableEnd || h.dataOffset > size) return BmpError::badDataOffset;
-    if (h.imageSize > size - h.dataOffset) return BmpError::badImageSize;
+    const uint64_t tableBytes = h.colourCount * h.tableEntrySize;
+    const uint64_t tableEnd = h.tableOffset + tableBytes;
+    if (tableEnd > size) {
+        const BmpError error = h.allColours ? BmpError::fullPaletteOutsideFile : BmpError::paletteOutsideFile;
+        return shortOf(f, error, tableBytes, h.tableOffset);
+    }
+    if (h.dataOffset < tableEnd) {
+        f.end = int64_t(tableEnd);
+        return shortOf(f, BmpError::dataInsideHeaders, 0, h.dataOffset);
+    }
+    if (h.dataOffset > size) return shortOf(f, BmpError::dataPastEnd, 0, h.dataOffset);
+    if (h.imageSize > size - h.dataOffset) return shortOf(f, BmpError::badImageSize, h.imageSize, h.dataOffset);
     return BmpError::none;
 }
 
@@ -196,15 +229,15 @@ bool makeChannel(uint32_t mask, uint32_t bitCount, Channel& c) {
     return true;
 }
 
+// The masks in use: the file's own, or the defaults of its bit count.
+void masksInUse(BmpHeader& h) {
+    if (h.compression == compressionBitFields) return;
+    const uint32_t rgb555[3] = {0x7c00, 0x03e0, 0x001f}, xrgb8888[3] = {0xff0000, 0x00ff00, 0x0000ff};
+    std::memcpy(h.masks, h.bitCount == 16 ? rgb555 : xrgb8888, sizeof h.masks);
+}
+
 BmpError makeChannels(const BmpHeader& h, Channel channels[3]) {
-    uint32_t masks[3];
-    if (h.compression == compressionBitFields) {
-        std::memcpy(masks, h.masks, sizeof masks);
-    } else if (h.bitCount == 16) {
-        masks[0] = 0x7c00; masks[1] = 0x03e0; masks[2] = 0x001f;  // 5-5-5
-    } else {
-        masks[0] = 0xff0000; masks[1] = 0x00ff00; masks[2] = 0x0000ff;  // x8-8-8
-    }
+    const uint32_t* masks = h.masks;
     for (int i = 0; i < 3; ++i)
         if (!makeChannel(masks[i], h.bitCount, channels[i])) return BmpError::badMasks;
     if ((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2]))
@@ -229,24 +262,32 @@ void putRgb(unsigned char* out, Rgb c) {
     out[2] = c.b;
 }
 
-bool decodeIndexedRow(const unsigned char* row, int64_t width, uint32_t bits, const Palette& palette,
-                      unsigned char* out) {
+// Records a colour index that is not in the table, and where its pixel lies.
+BmpError badPaletteIndexAt(BmpFailure& f, uint64_t row, uint64_t column, unsigned index) {
+    f.row = int64_t(row);
+    f.column = int64_t(column);
+    f.index = index;
+    return BmpError::badPaletteIndex;
+}
+
+BmpError decodeIndexedRow(const unsigned char* row, int64_t width, uint32_t bits, const Palette& palette,
+                          unsigned char* out, uint64_t y, BmpFailure& f) {
     if (bits == 8) {
         // The common depth, one byte an index, without the bit arithmetic.
         for (int64_t x = 0; x < width; ++x) {
-            if (row[x] >= palette.count) return false;
+            if (row[x] >= palette.count) return badPaletteIndexAt(f, y, uint64_t(x), row[x]);
             putRgb(out + 3 * x, palette.colours[row[x]]);
         }
-        return true;
+        return BmpError::none;
     }
     const unsigned valueMask = (1u << bits) - 1;
     for (int64_t x = 0; x < width; ++x) {
         const uint64_t bit = uint64_t(x) * bits;
         const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & valueMask;
-        if (index >= palette.count) return false;
+        if (index >= palette.count) return badPaletteIndexAt(f, y, uint64_t(x), index);
         putRgb(out + 3 * x, palette.colours[index]);
     }
-    return true;
+    return BmpError::none;
 }
 
 // Stored B, G, R to R, G, B, one pixel at a time.
@@ -300,7 +341,7 @@ void decodeMaskedRow(const unsigned char* row, int64_t width, uint32_t bits, con
 }
 
 BmpError decodeStoredRows(const unsigned char* data, const BmpHeader& h, const Palette& palette,
-                          const Channel channels[3], unsigned char* pixels) {
+                          const Channel channels[3], unsigned char* pixels, BmpFailure& f) {
     const uint64_t inStride = storedRowBytes(h);
     const uint64_t outStride = uint64_t(h.width) * 3;
     for (int64_t y = 0; y < h.height; ++y) {
@@ -308,7 +349,8 @@ BmpError decodeStoredRows(const unsigned char* data, const BmpHeader& h, const P
         const int64_t target = h.topDown ? h.height - 1 - y : y;
         unsigned char* out = pixels + uint64_t(target) * outStride;
         if (isPaletted(h.bitCount)) {
-            if (!decodeIndexedRow(row, h.width, h.bitCount, palette, out)) return BmpError::badPaletteIndex;
+            const BmpError error = decodeIndexedRow(row, h.width, h.bitCount, palette, out, uint64_t(y), f);
+            if (error != BmpError::none) return error;
         } else if (h.bitCount == 24) {
             decodeRgbRow(row, h.width, out);
         } else {
@@ -318,144 +360,128 @@ BmpError decodeStoredRows(const unsigned char* data, const BmpHeader& h, const P
     return BmpError::none;
 }
 
-// Run-length data (bottom row first): pairs of bytes, either a run of one
+// How many of `count` pixels from column x of row y lie inside the picture.
+uint64_t pixelsInside(const BmpHeader& h, uint64_t x, uint64_t y, uint64_t count) {
+    const uint64_t width = uint64_t(h.width);
+    if (y >= uint64_t(h.height) || x >= width) return 0;
+    return count < width - x ? count : width - x;
+}
+
+// Records where a run-length operation began, and how many pixels it has.
+BmpError rleFailure(BmpFailure& f, BmpError error, uint64_t x, uint64_t y, uint64_t count) {
+    f.row = int64_t(y);
+    f.column = int64_t(x);
+    f.count = int64_t(count);
+    return error;
+}
+
+// Run-length data, bottom row first: pairs of bytes, either a run of one
 // value (RLE8) or of two alternating nibbles (RLE4), or an escape: 0 end of
-// line, 1 end of picture, 2 a move right and up, 3..255 a literal run padded
-// to an even length. Every run and move is checked against the picture.
+// line, 1 end of picture, 2 a move right and up, 3..255 an absolute run
+// padded to an even number of bytes. Encoders that pad every row write runs
+// past the right edge, and a move may go past the top: whatever would land
+// outside the picture is dropped, and a colour index is checked only for a
+// pixel that is drawn. The position only ever moves right or up, so no pixel
+// is drawn twice and the work is bounded by the data plus the picture.
 BmpError decodeRle(const unsigned char* data, uint64_t length, const BmpHeader& h, const Palette& palette,
-                   unsigned char* pixels) {
+                   unsigned char* pixels, BmpFailure& f) {
     const bool fourBit = h.compression == compressionRle4;
-    const uint64_t outStride = uint64_t(h.width) * 3;
-    for (uint64_t i = 0, n = uint64_t(h.width) * uint64_t(h.height); i < n; ++i)
+    const uint64_t width = uint64_t(h.width);
+    for (uint64_t i = 0, n = width * uint64_t(h.height); i < n; ++i)
         putRgb(pixels + 3 * i, palette.colours[0]);
 
-    int64_t x = 0, y = 0;
-    uint64_t at = 0;
+    uint64_t x = 0, y = 0, at = 0;
     for (;;) {
-        if (length - at < 2) return BmpError::truncatedPixels;  // no end of picture
+        if (length - at < 2) {
+            f.needed = int64_t(length);
+            return rleFailure(f, BmpError::rleWithoutEnd, x, y, 0);
+        }
         const unsigned first = data[at], second = data[at + 1];
         at += 2;
-        if (first > 0 || second >= 3) {
-            const bool literal = first == 0;
-            const unsigned count = literal ? second : first;
-            const uint64_t literalBytes = fourBit ? (count + 1) / 2 : count;
-            if (literal && length - at < (literalBytes + 1) / 2 * 2) return BmpError::truncatedPixels;
-            if (y >= h.height || x + count > h.width) return BmpError::badRle;
-            unsigned char* out = pixels + uint64_t(y) * outStride + uint64_t(x) * 3;
-            for (unsigned k = 0; k < count; ++k) {
-                unsigned index;
-                if (literal)
-                    index = fourBit ? (data[at + k / 2] >> (k % 2 ? 0 : 4)) & 15u : data[at + k];
-                else
-                    index = fourBit ? (second >> (k % 2 ? 0 : 4)) & 15u : second;
-                if (index >= palette.count) return BmpError::badPaletteIndex;
-                putRgb(out + 3 * k, palette.colours[index]);
+        if (first > 0) {  // a run of `first` pixels
+            const unsigned indices[2] = {fourBit ? second >> 4 : second, fourBit ? second & 15u : second};
+            for (uint64_t k = 0, inside = pixelsInside(h, x, y, first); k < inside; ++k) {
+                const unsigned index = indices[k % 2];
+                if (index >= palette.count) {
+                    f.index = index;
+                    return rleFailure(f, BmpError::badRunColour, x, y, first);
+                }
+                putRgb(pixels + (y * width + x + k) * 3, palette.colours[index]);
             }
-            x += count;
-            if (literal) at += (literalBytes + 1) / 2 * 2;
+            x += first;
         } else if (second == 0) {  // end of line
-            if (y >= h.height) return BmpError::badRle;
             x = 0;
             ++y;
         } else if (second == 1) {  // end of picture
             return BmpError::none;
-        } else {  // move
-            if (length - at < 2) return BmpError::truncatedPixels;
-            const unsigned dx = data[at], dy = data[at + 1];
+        } else if (second == 2) {  // move
+            if (length - at < 2) return rleFailure(f, BmpError::rleCutInMove, x, y, 0);
+            x += data[at];
+            y += data[at + 1];
             at += 2;
-            if (x + dx > h.width || y + dy >= h.height) return BmpError::badRle;
-            x += dx;
-            y += dy;
+        } else {  // an absolute run of `second` pixels, one index each
+            const uint64_t stored = fourBit ? (second + 1) / 2 : second;
+            const uint64_t padded = (stored + 1) / 2 * 2;
+            if (length - at < padded) return rleFailure(f, BmpError::rleCutInAbsoluteRun, x, y, second);
+            for (uint64_t k = 0, inside = pixelsInside(h, x, y, second); k < inside; ++k) {
+                const unsigned index = fourBit ? (data[at + k / 2] >> (k % 2 ? 0 : 4)) & 15u : data[at + k];
+                if (index >= palette.count) {
+                    f.index = index;
+                    return rleFailure(f, BmpError::badAbsoluteRunColour, x, y, second);
+                }
+                putRgb(pixels + (y * width + x + k) * 3, palette.colours[index]);
+            }
+            x += second;
+            at += padded;
         }
     }
 }
 
-BmpError checkPixelBytes(const BmpHeader& h, uint64_t size) {
-    if (isRle(h)) return BmpError::none;  // checked run by run
+BmpError checkPixelBytes(const BmpHeader& h, uint64_t size, BmpFailure& f) {
+    if (isRle(h)) return BmpError::none;  // checked operation by operation
     // At most 16384 rows of at most 64 KiB: no overflow.
-    if (storedRowBytes(h) * uint64_t(h.height) > size - h.dataOffset) return BmpError::truncatedPixels;
+    const uint64_t needed = storedRowBytes(h) * uint64_t(h.height);
+    if (needed > size - h.dataOffset) return shortOf(f, BmpError::truncatedPixels, needed, h.dataOffset);
     return BmpError::none;
 }
 
-}  // namespace
-
-BmpMessage bmpMessageFor(BmpError error) {
-    switch (error) {
-        case BmpError::none: return BmpMessage::none;
-        case BmpError::emptyFile:
-        case BmpError::cannotRead:
-        case BmpError::notRegularFile: return BmpMessage::failedToOpen;
-        case BmpError::unknownHeaderSize: return BmpMessage::unknownFormat;
-        case BmpError::outOfMemory: return BmpMessage::outOfMemory;
-        default: return BmpMessage::conversionError;
-    }
-}
-
-const char* bmpErrorName(BmpError error) {
-    switch (error) {
-        case BmpError::none: return "none";
-        case BmpError::emptyFile: return "emptyFile";
-        case BmpError::cannotRead: return "cannotRead";
-        case BmpError::notRegularFile: return "notRegularFile";
-        case BmpError::fileTooLarge: return "fileTooLarge";
-        case BmpError::unknownHeaderSize: return "unknownHeaderSize";
-        case BmpError::truncatedHeader: return "truncatedHeader";
-        case BmpError::badMagic: return "badMagic";
-        case BmpError::badFileSize: return "badFileSize";
-        case BmpError::badPlanes: return "badPlanes";
-        case BmpError::badBitCount: return "badBitCount";
-        case BmpError::badCompression: return "badCompression";
-        case BmpError::badDimensions: return "badDimensions";
-        case BmpError::topDownRle: return "topDownRle";
-        case BmpError::tooLarge: return "tooLarge";
-        case BmpError::badDensity: return "badDensity";
-        case BmpError::badColourCount: return "badColourCount";
-        case BmpError::paletteOutsideFile: return "paletteOutsideFile";
-        case BmpError::badDataOffset: return "badDataOffset";
-        case BmpError::badImageSize: return "badImageSize";
-        case BmpError::badMasks: return "badMasks";
-        case BmpError::overlappingMasks: return "overlappingMasks";
-        case BmpError::truncatedPixels: return "truncatedPixels";
-        case BmpError::badPaletteIndex: return "badPaletteIndex";
-        case BmpError::badRle: return "badRle";
-        case BmpError::outOfMemory: return "outOfMemory";
-    }
-    return "unknown";
-}
-
-BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecord** image) {
-    *image = nullptr;
-    BmpHeader h;
-    BmpError error = parseHeaders(bytes, size, h);
+// Every check up to the allocation, in the order in which a file's parts depend on each other.
+BmpError checkHeaders(const unsigned char* bytes, uint64_t size, BmpHeader& h, Channel channels[3],
+                      BmpFailure& f) {
+    BmpError error = parseHeaders(bytes, size, h, f);
     if (error == BmpError::none) error = checkFormat(h);
-    if (error == BmpError::none) error = checkDimensions(h);
-    if (error == BmpError::none) error = checkLayout(h, size);
-    Channel channels[3];
-    if (error == BmpError::none && (h.bitCount == 16 || h.bitCount == 32)) error = makeChannels(h, channels);
-    if (error == BmpError::none) error = checkPixelBytes(h, size);
-    if (error != BmpError::none) return error;
+    if (error == BmpError::none) error = checkDimensions(h, f);
+    if (error == BmpError::none) error = checkLayout(h, size, f);
+    if (error == BmpError::none && (h.bitCount == 16 || h.bitCount == 32)) {
+        masksInUse(h);
+        error = makeChannels(h, channels);
+    }
+    if (error == BmpError::none) error = checkPixelBytes(h, size, f);
+    return error;
+}
 
+BmpError decodePixels(const unsigned char* bytes, uint64_t size, const BmpHeader& h,
+                      const Channel channels[3], ImageRecord** image, BmpFailure& f) {
     Palette palette;
     readPalette(bytes, h, palette);
 
+    // Within the output limit, checked above: the narrowing to size_t loses nothing.
+    const std::size_t pixelBytes = std::size_t(uint64_t(h.width) * uint64_t(h.height) * 3);
     ImageRecord* record = static_cast<ImageRecord*>(std::malloc(sizeof(ImageRecord)));
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(uint64_t(h.width) * uint64_t(h.height) * 3));
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(pixelBytes));
     if (!record || !pixels) {
         std::free(record);
         std::free(pixels);
         return BmpError::outOfMemory;
     }
-
-    const unsigned char* data = bytes + h.dataOffset;
-    if (isRle(h)) {
-        const uint64_t available = size - h.dataOffset;
-        error = decodeRle(data, h.imageSize ? h.imageSize : available, h, palette, pixels);
-    } else {
-        error = decodeStoredRows(data, h, palette, channels, pixels);
-    }
     record->width = int32_t(h.width);
     record->height = int32_t(h.height);
     record->pixels = pixels;
+
+    const unsigned char* data = bytes + h.dataOffset;
+    const BmpError error =
+        isRle(h) ? decodeRle(data, h.imageSize ? h.imageSize : size - h.dataOffset, h, palette, pixels, f)
+                 : decodeStoredRows(data, h, palette, channels, pixels, f);
     if (error != BmpError::none) {
         freeImageRecord(record);
         return error;
@@ -464,116 +490,85 @@ BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecor
     return BmpError::none;
 }
 
-namespace {
-
-std::string withCommas(uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+// The numbers from the headers that a reason may name.
+void noteHeader(const BmpHeader& h, uint64_t size, BmpFailure& f) {
+    f.size = int64_t(size);
+    f.headerSize = h.headerSize;
+    f.fileSize = int64_t(h.fileSize);
+    f.planes = h.planes;
+    f.bits = h.bitCount;
+    f.compression = h.compression;
+    f.width = h.width;
+    f.height = h.topDown ? -h.height : h.height;
+    f.colours = int64_t(h.colourCount);
+    f.entryBytes = int64_t(h.tableEntrySize);
+    f.red = h.masks[0];
+    f.green = h.masks[1];
+    f.blue = h.masks[2];
 }
 
-std::string signedWithCommas(int64_t n) {
-    return n < 0 ? "-" + withCommas(uint64_t(-n)) : withCommas(uint64_t(n));
-}
+struct ErrorRow {
+    const char* name;
+    BmpMessage message;
+    const char* wording;
+};
 
-std::string bytesText(uint64_t n) { return withCommas(n) + (n == 1 ? " byte" : " bytes"); }
+#define BMP_ERROR_ROW(name, message, wording) {#name, BmpMessage::message, wording},
+constexpr ErrorRow errorRows[] = {BMP_ERRORS(BMP_ERROR_ROW)};
+#undef BMP_ERROR_ROW
 
-std::string hexText(uint32_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) text += digits[(n >> shift) & 15u];
-    return text;
-}
-
-std::string sizeText(const BmpHeader& h) {
-    return signedWithCommas(h.width) + " by " + signedWithCommas(h.topDown ? -h.height : h.height) +
-           " pixels";
-}
-
-std::string masksText(const BmpHeader& h) {
-    return "red " + hexText(h.masks[0]) + ", green " + hexText(h.masks[1]) + ", blue " +
-           hexText(h.masks[2]);
-}
-
-// "(needs N bytes at offset O, the file has S)": what a part of the file
-// claims against what is there.
-std::string needsText(uint64_t needed, uint64_t offset, uint64_t size) {
-    return "(needs " + bytesText(needed) + " at offset " + withCommas(offset) + ", the file has " +
-           withCommas(size) + ")";
+const ErrorRow& rowOf(BmpError error) {
+    const auto i = std::size_t(error);
+    return i < std::size(errorRows) ? errorRows[i] : errorRows[0];
 }
 
 }  // namespace
 
-std::string bmpFailureReason(BmpError error, const unsigned char* bytes, std::size_t size) {
-    // Parsed again as far as it goes: every refusal after the headers were read
-    // has its numbers here, and the ones before need only the size.
+BmpMessage bmpMessageFor(BmpError error) { return rowOf(error).message; }
+
+const char* bmpErrorName(BmpError error) { return rowOf(error).name; }
+
+std::string bmpFailureReason(const BmpFailure& f) {
+    const ReasonNumber numbers[] = {
+        {"size", f.size},
+        {"headerSize", f.headerSize},
+        {"fileSize", f.fileSize},
+        {"planes", f.planes},
+        {"bits", f.bits},
+        {"compression", f.compression},
+        {"width", f.width},
+        {"height", f.height},
+        {"colours", f.colours},
+        {"entryBytes", f.entryBytes},
+        {"red", f.red},
+        {"green", f.green},
+        {"blue", f.blue},
+        {"needed", f.needed},
+        {"offset", f.offset},
+        {"end", f.end},
+        {"density", f.density},
+        {"mostColours", f.mostColours},
+        {"row", f.row},
+        {"column", f.column},
+        {"count", f.count},
+        {"index", f.index},
+        {"maxSide", bmpMaxSide},
+        {"maxMiB", int64_t(bmpMaxOutputBytes >> 20)},
+        {"maxDensity", bmpMaxDensity},
+    };
+    return fillReason(rowOf(f.error).wording, numbers, std::size(numbers));
+}
+
+BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecord** image,
+                        BmpFailure* failure) {
+    *image = nullptr;
+    BmpFailure local;
+    BmpFailure& f = failure != nullptr ? *failure : local;
+    f = BmpFailure{};
     BmpHeader h{};
-    parseHeaders(bytes, size, h);
-    const std::string bits = std::to_string(h.bitCount) + " bits per pixel";
-    switch (error) {
-        case BmpError::none: return "";
-        case BmpError::emptyFile: return "the file is empty";
-        case BmpError::cannotRead: return "the file could not be read";
-        case BmpError::notRegularFile: return "not a regular file";
-        case BmpError::fileTooLarge:
-            return "the file is larger than the " + bytesText(bmpMaxFileBytes) +
-                   " that the largest picture needs";
-        case BmpError::unknownHeaderSize:
-            return "an info header of " + bytesText(h.headerSize) +
-                   " (only the 40-byte and the 12-byte OS/2 headers are read)";
-        case BmpError::truncatedHeader:
-            return "the file ends inside its headers, after " + bytesText(size);
-        case BmpError::badMagic: return "the file does not begin with \"BM\", the mark of a BMP file";
-        case BmpError::badFileSize:
-            return "the header gives the file size as " + bytesText(h.fileSize) + ", the file has " +
-                   withCommas(size);
-        case BmpError::badPlanes: return std::to_string(h.planes) + " colour planes, not 1";
-        case BmpError::badBitCount: return bits + " (1, 2, 4, 8, 16, 24 or 32 are read)";
-        case BmpError::badCompression:
-            return "compression method " + std::to_string(h.compression) + " with " + bits +
-                   " (0 is none, 1 is RLE8 at 8 bits, 2 is RLE4 at 4 bits, 3 is bit fields at 16 or 32 bits)";
-        case BmpError::badDimensions:
-            return "a picture of " + sizeText(h) + " (the width must be positive, the height not zero)";
-        case BmpError::topDownRle: return "run-length data stored top row first, which BMP does not allow";
-        case BmpError::tooLarge:
-            return "a picture of " + sizeText(h) + " is over the limit (" + withCommas(uint64_t(bmpMaxSide)) +
-                   " pixels a side, " + withCommas(bmpMaxOutputBytes >> 20) + " MiB of pixels)";
-        case BmpError::badDensity: {
-            const int32_t bad = h.density[0] < 0 || h.density[0] > bmpMaxDensity ? h.density[0] : h.density[1];
-            return "a density of " + signedWithCommas(bad) + " pixels per metre (0 to " +
-                   withCommas(uint64_t(bmpMaxDensity)) + " make sense)";
-        }
-        case BmpError::badColourCount:
-            if (h.colourCount == 0) return "no room for a colour table, which " + bits + " needs";
-            return "a colour table of " + withCommas(h.colourCount) + " entries for " + bits;
-        case BmpError::paletteOutsideFile:
-            return "the colour table runs past the end of the file " +
-                   needsText(h.colourCount * h.tableEntrySize, h.tableOffset, size);
-        case BmpError::badDataOffset: {
-            const uint64_t tableEnd = h.tableOffset + h.colourCount * h.tableEntrySize;
-            if (h.dataOffset < tableEnd)
-                return "the pixel data offset " + withCommas(h.dataOffset) +
-                       " lies inside the headers and colour table, which end at " + withCommas(tableEnd);
-            return "the pixel data offset " + withCommas(h.dataOffset) + " lies past the end of the file (" +
-                   bytesText(size) + ")";
-        }
-        case BmpError::badImageSize:
-            return "the stated image size runs past the end of the file " +
-                   needsText(h.imageSize, h.dataOffset, size);
-        case BmpError::badMasks:
-            return "a bit-field mask that is zero, has gaps or is wider than the pixel (" + masksText(h) + ")";
-        case BmpError::overlappingMasks: return "bit-field masks that share bits (" + masksText(h) + ")";
-        case BmpError::truncatedPixels:
-            if (isRle(h)) return "the run-length data ends before its end-of-picture mark";
-            return "pixel data runs past the end of the file " +
-                   needsText(storedRowBytes(h) * uint64_t(h.height), h.dataOffset, size);
-        case BmpError::badPaletteIndex:
-            return "a pixel names a colour past the end of the " + withCommas(h.colourCount) +
-                   "-colour table";
-        case BmpError::badRle: return "a run or move leaves the picture of " + sizeText(h);
-        case BmpError::outOfMemory:
-            if (size == 0) return "not enough memory to read the file";
-            return "not enough memory for a picture of " + sizeText(h);
-    }
-    return "unknown";
+    Channel channels[3];
+    f.error = checkHeaders(bytes, size, h, channels, f);
+    if (f.error == BmpError::none) f.error = decodePixels(bytes, size, h, channels, image, f);
+    if (f.error != BmpError::none) noteHeader(h, size, f);
+    return f.error;
 }

@@ -7,19 +7,36 @@
 #include "platform/bmp_decoder.h"
 #include "platform/system.h"
 #include "platform/image_file.h"
+#include "platform/reason_text.h"
 
 namespace {
 
-void reportFailure(BmpError error, const char* fileName) {
-    switch (bmpMessageFor(error)) {
-        case BmpMessage::failedToOpen:
-            reportError((std::string("Failed to open DIB file ") + fileName + ".\n").c_str());
-            break;
-        case BmpMessage::unknownFormat: reportError("Unknown DIB file format."); break;
-        case BmpMessage::outOfMemory: reportError("Out of memory."); break;
-        case BmpMessage::conversionError: reportError("Image file conversion error."); break;
+struct FileErrorRow {
+    BmpMessage message;
+    const char* wording;
+};
+
+#define DIB_FILE_ERROR_ROW(name, message, wording) {BmpMessage::message, wording},
+constexpr FileErrorRow fileErrorRows[] = {DIB_FILE_ERRORS(DIB_FILE_ERROR_ROW)};
+#undef DIB_FILE_ERROR_ROW
+
+std::string messageText(BmpMessage message, const char* fileName) {
+    switch (message) {
+        case BmpMessage::failedToOpen: return std::string("Failed to open DIB file ") + fileName + ".\n";
+        case BmpMessage::unknownFormat: return "Unknown DIB file format.";
+        case BmpMessage::outOfMemory: return "Out of memory.";
+        case BmpMessage::conversionError: return "Image file conversion error.";
         case BmpMessage::none: break;
     }
+    return "";
+}
+
+// The message says what went wrong in general; the line after it says which
+// file and why, on standard error whatever form the message took.
+void reportFailure(BmpMessage message, const std::string& reason, const char* fileName) {
+    reportError(messageText(message, fileName).c_str());
+    std::fprintf(stderr, "%s: %s\n", fileName, reason.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -28,18 +45,17 @@ ImageRecord* loadDibImage(const char* fileName) {
     if (!fileName) return nullptr;
     unsigned char* bytes = nullptr;
     std::size_t size = 0;
-    BmpError error = readDibFile(fileName, &bytes, &size);
-
-    ImageRecord* image = nullptr;
-    if (error == BmpError::none) error = decodeDibImage(bytes, size, &image);
-    if (error != BmpError::none) {
-        reportFailure(error, fileName);
-        // The message says what went wrong in general; this line says which
-        // file and why, on standard error whatever form the message took.
-        const std::string reason = bmpFailureReason(error, bytes, size);
-        std::fprintf(stderr, "%s: %s\n", fileName, reason.c_str());
-        std::fflush(stderr);
+    const DibFileError fileError = readDibFile(fileName, &bytes, &size);
+    if (fileError != DibFileError::none) {
+        const FileErrorRow& row = fileErrorRows[std::size_t(fileError)];
+        const ReasonNumber most = {"most", int64_t(bmpMaxFileBytes)};
+        reportFailure(row.message, fillReason(row.wording, &most, 1), fileName);
+        return nullptr;
     }
+    ImageRecord* image = nullptr;
+    BmpFailure failure;
+    if (decodeDibImage(bytes, size, &image, &failure) != BmpError::none)
+        reportFailure(bmpMessageFor(failure.error), bmpFailureReason(failure), fileName);
     std::free(bytes);
     return image;
 }

@@ -26,17 +26,17 @@ bool isRegularFile(HANDLE file) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-BmpError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
-    if (!isRegularFile(file)) return BmpError::notRegularFile;
+DibFileError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
+    if (!isRegularFile(file)) return DibFileError::notRegularFile;
     LARGE_INTEGER length;
-    if (!GetFileSizeEx(file, &length) || length.QuadPart < 0) return BmpError::cannotRead;
+    if (!GetFileSizeEx(file, &length) || length.QuadPart < 0) return DibFileError::cannotRead;
     // Checked before reading: no picture within the decoder's limits is larger.
     if (static_cast<unsigned long long>(length.QuadPart) > bmpMaxFileBytes)
-        return BmpError::fileTooLarge;
+        return DibFileError::fileTooLarge;
     const std::size_t wanted = static_cast<std::size_t>(length.QuadPart);
-    if (wanted == 0) return BmpError::none;
+    if (wanted == 0) return DibFileError::emptyFile;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(wanted));
-    if (buffer == nullptr) return BmpError::outOfMemory;
+    if (buffer == nullptr) return DibFileError::outOfMemory;
     std::size_t done = 0;
     while (done < wanted) {
         // The cap keeps every request within a DWORD.
@@ -44,14 +44,18 @@ BmpError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
         DWORD got = 0;
         if (!ReadFile(file, buffer + done, request, &got, nullptr)) {
             std::free(buffer);
-            return BmpError::cannotRead;
+            return DibFileError::cannotRead;
         }
         if (got == 0) break;  // the file shrank while we read it: decode what is there
         done += got;
     }
+    if (done == 0) {
+        std::free(buffer);
+        return DibFileError::emptyFile;
+    }
     *bytes = buffer;
     *size = done;
-    return BmpError::none;
+    return DibFileError::none;
 }
 
 }  // namespace
@@ -63,12 +67,12 @@ bool canOpenForReading(const char* name) {
     return true;
 }
 
-BmpError readDibFile(const char* name, unsigned char** bytes, std::size_t* size) {
+DibFileError readDibFile(const char* name, unsigned char** bytes, std::size_t* size) {
     *bytes = nullptr;
     *size = 0;
     const HANDLE file = openShared(name);
-    if (file == INVALID_HANDLE_VALUE) return BmpError::cannotRead;
-    const BmpError error = readOpen(file, bytes, size);
+    if (file == INVALID_HANDLE_VALUE) return DibFileError::cannotRead;
+    const DibFileError error = readOpen(file, bytes, size);
     CloseHandle(file);  // held only while reading
     return error;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/bmp_decoder.h"
@@ -50,13 +51,20 @@ BmpFields masked(uint16_t bits, std::vector<uint32_t> masks, Bytes pixel) {
     return f;
 }
 
-Bytes rgb(std::initializer_list<unsigned char> values) { return Bytes(values); }
+// A 4x3 picture with colours 0..3, run-length coded.
+BmpFields rlePicture(uint32_t compression, Bytes stream) {
+    BmpFields f;
+    f.width = 4;
+    f.height = 3;
+    f.bitCount = compression == rle4 ? 4 : 8;
+    f.compression = compression;
+    f.colourCount = 4;
+    f.palette = {0x0a0b0c, 0x111111, 0x222222, 0x333333};
+    f.pixels = std::move(stream);
+    return f;
+}
 
-struct RefusalCase {
-    const char* what;
-    std::function<Bytes()> file;
-    BmpError expected;
-};
+Bytes rgb(std::initializer_list<unsigned char> values) { return Bytes(values); }
 
 Bytes with(BmpFields f, const std::function<void(BmpFields&)>& change) {
     change(f);
@@ -68,99 +76,172 @@ Bytes cut(Bytes bytes, std::size_t size) {
     return bytes;
 }
 
+struct RefusalCase {
+    const char* what;
+    std::function<Bytes()> file;
+    BmpError expected;
+    std::string reason;
+};
+
+const std::string compressions =
+    " (0 is none, 1 is RLE8 at 8 bits, 2 is RLE4 at 4 bits, 3 is bit fields at 16 or 32 bits)";
+const std::string overTheLimit = " pixels is over the limit (16,384 pixels a side, 256 MiB of pixels)";
+const std::string positiveWidth = " pixels (the width must be positive, the height not zero)";
+
 TEST(BmpDecoderTest, RefusesEachBrokenRuleWithItsReason) {
+    BmpFields bigPicture;
+    bigPicture.width = 128;
+    bigPicture.height = 128;
+    bigPicture.pixels = Bytes(1000 - 54, 0);
     const RefusalCase cases[] = {
-        {"empty buffer", [] { return Bytes(); }, BmpError::emptyFile},
-        {"one byte", [] { return Bytes{'B'}; }, BmpError::truncatedHeader},
-        {"ends in the file header", [] { return cut(buildBmp(sound24()), 10); }, BmpError::truncatedHeader},
-        {"ends in the info header", [] { return cut(buildBmp(sound24()), 30); }, BmpError::truncatedHeader},
-        {"ends in the masks",
-         [] { return cut(buildBmp(masked(16, {0x7c00, 0x3e0, 0x1f}, {})), 60); }, BmpError::truncatedHeader},
-        {"magic BA", [] { return with(sound24(), [](BmpFields& f) { f.magic[1] = 'A'; }); }, BmpError::badMagic},
+        {"empty buffer", [] { return Bytes(); }, BmpError::truncatedHeader,
+         "the file ends inside its headers (they need 2 bytes, the file has 0)"},
+        {"one byte", [] { return Bytes{'B'}; }, BmpError::truncatedHeader,
+         "the file ends inside its headers (they need 2 bytes, the file has 1)"},
+        {"ends in the file header", [] { return cut(buildBmp(sound24()), 10); }, BmpError::truncatedHeader,
+         "the file ends inside its headers (they need 18 bytes, the file has 10)"},
+        {"ends in the info header", [] { return cut(buildBmp(sound24()), 30); }, BmpError::truncatedHeader,
+         "the file ends inside its headers (they need 54 bytes, the file has 30)"},
+        {"ends in the masks", [] { return cut(buildBmp(masked(16, {0x7c00, 0x3e0, 0x1f}, {})), 60); },
+         BmpError::truncatedHeader, "the file ends inside its headers (they need 66 bytes, the file has 60)"},
+        {"magic BA", [] { return with(sound24(), [](BmpFields& f) { f.magic[1] = 'A'; }); }, BmpError::badMagic,
+         "the file does not begin with \"BM\", the mark of a BMP file"},
         {"108-byte header", [] { return with(sound24(), [](BmpFields& f) { f.headerSize = 108; }); },
-         BmpError::unknownHeaderSize},
+         BmpError::unknownHeaderSize,
+         "an info header of 108 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"},
         {"124-byte header", [] { return with(sound24(), [](BmpFields& f) { f.headerSize = 124; }); },
-         BmpError::unknownHeaderSize},
+         BmpError::unknownHeaderSize,
+         "an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"},
         {"64-byte header", [] { return with(sound24(), [](BmpFields& f) { f.headerSize = 64; }); },
-         BmpError::unknownHeaderSize},
+         BmpError::unknownHeaderSize,
+         "an info header of 64 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"},
         {"file size past the end",
-         [] { return with(sound24(), [](BmpFields& f) { f.fileSize = 14 + 40 + 16 + 1; }); }, BmpError::badFileSize},
-        {"two planes", [] { return with(sound24(), [](BmpFields& f) { f.planes = 2; }); }, BmpError::badPlanes},
-        {"0 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 0; }); }, BmpError::badBitCount},
-        {"3 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 3; }); }, BmpError::badBitCount},
-        {"64 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 64; }); }, BmpError::badBitCount},
+         [] { return with(sound24(), [](BmpFields& f) { f.fileSize = 14 + 40 + 16 + 1; }); }, BmpError::badFileSize,
+         "the header gives the file size as 71 bytes, the file has 70"},
+        {"two planes", [] { return with(sound24(), [](BmpFields& f) { f.planes = 2; }); }, BmpError::badPlanes,
+         "2 colour planes, not 1"},
+        {"0 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 0; }); }, BmpError::badBitCount,
+         "0 bits per pixel (1, 2, 4, 8, 16, 24 or 32 are read)"},
+        {"3 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 3; }); }, BmpError::badBitCount,
+         "3 bits per pixel (1, 2, 4, 8, 16, 24 or 32 are read)"},
+        {"64 bits", [] { return with(sound24(), [](BmpFields& f) { f.bitCount = 64; }); }, BmpError::badBitCount,
+         "64 bits per pixel (1, 2, 4, 8, 16, 24 or 32 are read)"},
         {"RLE8 at 24 bits", [] { return with(sound24(), [](BmpFields& f) { f.compression = rle8; }); },
-         BmpError::badCompression},
+         BmpError::badCompression, "compression method 1 with 24 bits per pixel" + compressions},
         {"RLE4 at 8 bits", [] { return with(sound8(), [](BmpFields& f) { f.compression = rle4; }); },
-         BmpError::badCompression},
+         BmpError::badCompression, "compression method 2 with 8 bits per pixel" + compressions},
         {"bit fields at 8 bits", [] { return with(sound8(), [](BmpFields& f) { f.compression = bitFields; }); },
-         BmpError::badCompression},
+         BmpError::badCompression, "compression method 3 with 8 bits per pixel" + compressions},
         {"bit fields at 24 bits", [] { return with(sound24(), [](BmpFields& f) { f.compression = bitFields; }); },
-         BmpError::badCompression},
-        {"JPEG", [] { return with(sound24(), [](BmpFields& f) { f.compression = 4; }); }, BmpError::badCompression},
+         BmpError::badCompression, "compression method 3 with 24 bits per pixel" + compressions},
+        {"JPEG", [] { return with(sound24(), [](BmpFields& f) { f.compression = 4; }); }, BmpError::badCompression,
+         "compression method 4 with 24 bits per pixel" + compressions},
         {"alpha bit fields", [] { return with(sound24(), [](BmpFields& f) { f.compression = 6; }); },
-         BmpError::badCompression},
-        {"width 0", [] { return with(sound24(), [](BmpFields& f) { f.width = 0; }); }, BmpError::badDimensions},
-        {"width -2", [] { return with(sound24(), [](BmpFields& f) { f.width = -2; }); }, BmpError::badDimensions},
-        {"height 0", [] { return with(sound24(), [](BmpFields& f) { f.height = 0; }); }, BmpError::badDimensions},
+         BmpError::badCompression, "compression method 6 with 24 bits per pixel" + compressions},
+        {"width 0", [] { return with(sound24(), [](BmpFields& f) { f.width = 0; }); }, BmpError::badDimensions,
+         "a picture of 0 by 2" + positiveWidth},
+        {"width -2", [] { return with(sound24(), [](BmpFields& f) { f.width = -2; }); }, BmpError::badDimensions,
+         "a picture of -2 by 2" + positiveWidth},
+        {"height 0", [] { return with(sound24(), [](BmpFields& f) { f.height = 0; }); }, BmpError::badDimensions,
+         "a picture of 2 by 0" + positiveWidth},
+        {"top-down zero width", [] { return with(sound24(), [](BmpFields& f) { f.width = 0; f.height = -2; }); },
+         BmpError::badDimensions, "a picture of 0 by -2" + positiveWidth},
         {"top-down RLE", [] { return with(sound8(), [](BmpFields& f) { f.compression = rle8; f.height = -2; }); },
-         BmpError::topDownRle},
-        {"width 16385", [] { return with(sound24(), [](BmpFields& f) { f.width = 16385; }); }, BmpError::tooLarge},
+         BmpError::topDownRle, "run-length data stored top row first, which BMP does not allow"},
+        {"width 16385", [] { return with(sound24(), [](BmpFields& f) { f.width = 16385; }); }, BmpError::tooLarge,
+         "a picture of 16,385 by 2" + overTheLimit},
         {"height -16385", [] { return with(sound24(), [](BmpFields& f) { f.height = -16385; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 2 by -16,385" + overTheLimit},
         {"core width 40000 (unsigned)",
          [] { return with(sound24(), [](BmpFields& f) { f.headerSize = 12; f.width = 40000; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 40,000 by 2" + overTheLimit},
         {"16384 x 16384 is over the output limit",
          [] { return with(sound24(), [](BmpFields& f) { f.width = 16384; f.height = 16384; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 16,384 by 16,384" + overTheLimit},
         {"16384 x 5462 is just over the output limit",
          [] { return with(sound24(), [](BmpFields& f) { f.width = 16384; f.height = 5462; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 16,384 by 5,462" + overTheLimit},
         {"16384 x 5461 fits the limit but its bytes are missing",
          [] { return with(sound24(), [](BmpFields& f) { f.width = 16384; f.height = 5461; }); },
-         BmpError::truncatedPixels},
+         BmpError::truncatedPixels,
+         "pixel data runs past the end of the file (needs 268,419,072 bytes at offset 54, the file has 70)"},
         {"width INT32_MAX", [] { return with(sound24(), [](BmpFields& f) { f.width = INT32_MAX; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 2,147,483,647 by 2" + overTheLimit},
         {"height INT32_MIN", [] { return with(sound24(), [](BmpFields& f) { f.height = INT32_MIN; }); },
-         BmpError::tooLarge},
+         BmpError::tooLarge, "a picture of 2 by -2,147,483,648" + overTheLimit},
         {"negative density", [] { return with(sound24(), [](BmpFields& f) { f.density[0] = -1; }); },
-         BmpError::badDensity},
+         BmpError::badDensity, "a density of -1 pixels per metre (0 to 1,000,000 make sense)"},
         {"huge density", [] { return with(sound24(), [](BmpFields& f) { f.density[1] = bmpMaxDensity + 1; }); },
-         BmpError::badDensity},
+         BmpError::badDensity, "a density of 1,000,001 pixels per metre (0 to 1,000,000 make sense)"},
         {"257 colours at 8 bits", [] { return with(sound8(), [](BmpFields& f) { f.colourCount = 257; }); },
-         BmpError::badColourCount},
+         BmpError::badColourCount, "a colour table of 257 entries for 8 bits per pixel (at most 256)"},
         {"3 colours at 1 bit",
          [] { return with(sound8(), [](BmpFields& f) { f.bitCount = 1; f.colourCount = 3; }); },
-         BmpError::badColourCount},
+         BmpError::badColourCount, "a colour table of 3 entries for 1 bit per pixel (at most 2)"},
         {"core table with no room",
          [] { return with(sound8(), [](BmpFields& f) { f.headerSize = 12; f.palette = {}; }); },
-         BmpError::badColourCount},
-        {"table past the end of the file",
+         BmpError::noRoomForColourTable, "no room for a colour table, which 8 bits per pixel needs"},
+        {"table past the end of the file", [] { return with(sound8(), [](BmpFields& f) { f.colourCount = 200; }); },
+         BmpError::paletteOutsideFile,
+         "the colour table of 200 entries of 4 bytes runs past the end of the file (needs 800 bytes at offset 54, "
+         "the file has 78)"},
+        {"a count of 0 means a full table, past the end of the file",
+         [] { return with(sound8(), [](BmpFields& f) { f.colourCount = 0; }); }, BmpError::fullPaletteOutsideFile,
+         "a colour count of 0 means all 256 entries of 4 bytes, which run past the end of the file (needs "
+         "1,024 bytes at offset 54, the file has 78)"},
+        {"core table past the end of the file",
          [] {
-             return with(sound8(), [](BmpFields& f) { f.colourCount = 256; f.pixels = {}; f.dataOffset = 0; });
+             const Bytes file = with(sound8(), [](BmpFields& f) {
+                 f.headerSize = 12;
+                 f.palette = {};
+                 f.dataOffset = 26 + 3;  // room for one entry
+                 f.fileSize = 0;
+             });
+             return cut(file, 26);
          },
-         BmpError::paletteOutsideFile},
+         BmpError::paletteOutsideFile,
+         "the colour table of 1 entry of 3 bytes runs past the end of the file (needs 3 bytes at offset 26, the "
+         "file has 26)"},
         {"data offset inside the info header",
-         [] { return with(sound24(), [](BmpFields& f) { f.dataOffset = 20; }); }, BmpError::badDataOffset},
+         [] { return with(sound24(), [](BmpFields& f) { f.dataOffset = 20; }); }, BmpError::dataInsideHeaders,
+         "the pixel data offset 20 lies inside the headers and colour table, which end at 54"},
         {"data offset inside the table",
-         [] { return with(sound8(), [](BmpFields& f) { f.dataOffset = 14 + 40 + 8; }); }, BmpError::badDataOffset},
+         [] { return with(sound8(), [](BmpFields& f) { f.dataOffset = 14 + 40 + 8; }); },
+         BmpError::dataInsideHeaders,
+         "the pixel data offset 62 lies inside the headers and colour table, which end at 70"},
         {"data offset past the end",
          [] { return cut(with(sound24(), [](BmpFields& f) { f.dataOffset = 1000; f.fileSize = 0; }), 70); },
-         BmpError::badDataOffset},
+         BmpError::dataPastEnd, "the pixel data offset 1,000 lies past the end of the file (70 bytes)"},
         {"image size past the end", [] { return with(sound24(), [](BmpFields& f) { f.imageSize = 17; }); },
-         BmpError::badImageSize},
-        {"zero mask", [] { return buildBmp(masked(16, {0, 0x3e0, 0x1f}, {})); }, BmpError::badMasks},
-        {"mask with a hole", [] { return buildBmp(masked(16, {0x7c00, 0x3e0, 0x5}, {})); }, BmpError::badMasks},
-        {"16-bit mask over bit 15",
-         [] { return buildBmp(masked(16, {0x1f0000, 0x3e0, 0x1f}, {})); }, BmpError::badMasks},
-        {"overlapping masks",
-         [] { return buildBmp(masked(16, {0x7c00, 0x7e0, 0x1f}, {})); }, BmpError::overlappingMasks},
+         BmpError::badImageSize,
+         "the stated image size runs past the end of the file (needs 17 bytes at offset 54, the file has 70)"},
+        {"zero mask", [] { return buildBmp(masked(16, {0, 0x3e0, 0x1f}, {})); }, BmpError::badMasks,
+         "a bit-field mask that is zero, has gaps or is wider than the pixel (red 0x00000000, green 0x000003e0, "
+         "blue 0x0000001f)"},
+        {"mask with a hole", [] { return buildBmp(masked(16, {0x7c00, 0x3e0, 0x5}, {})); }, BmpError::badMasks,
+         "a bit-field mask that is zero, has gaps or is wider than the pixel (red 0x00007c00, green 0x000003e0, "
+         "blue 0x00000005)"},
+        {"16-bit mask over bit 15", [] { return buildBmp(masked(16, {0x1f0000, 0x3e0, 0x1f}, {})); },
+         BmpError::badMasks,
+         "a bit-field mask that is zero, has gaps or is wider than the pixel (red 0x001f0000, green 0x000003e0, "
+         "blue 0x0000001f)"},
+        {"overlapping masks", [] { return buildBmp(masked(16, {0x7c00, 0x7e0, 0x1f}, {})); },
+         BmpError::overlappingMasks,
+         "bit-field masks that share bits (red 0x00007c00, green 0x000007e0, blue 0x0000001f)"},
+        {"pixels cut short", [bigPicture] { return buildBmp(bigPicture); }, BmpError::truncatedPixels,
+         "pixel data runs past the end of the file (needs 49,152 bytes at offset 54, the file has 1,000)"},
         {"last row's padding missing",
          [] { return cut(with(sound24(), [](BmpFields& f) { f.fileSize = 0; }), 14 + 40 + 15); },
-         BmpError::truncatedPixels},
+         BmpError::truncatedPixels,
+         "pixel data runs past the end of the file (needs 16 bytes at offset 54, the file has 69)"},
         {"index past the table", [] { return with(sound8(), [](BmpFields& f) { f.pixels[5] = 4; }); },
-         BmpError::badPaletteIndex},
+         BmpError::badPaletteIndex,
+         "the pixel at row 1, column 1 names colour 4, past the end of the 4-colour table"},
+        // Rows count in the file's order: here the second row stored is the bottom one.
+        {"index past the table, top row first",
+         [] { return with(sound8(), [](BmpFields& f) { f.height = -2; f.pixels[5] = 4; }); },
+         BmpError::badPaletteIndex,
+         "the pixel at row 1, column 1 names colour 4, past the end of the 4-colour table"},
         {"1-bit index past a one-colour table",
          [] {
              return with(sound8(), [](BmpFields& f) {
@@ -170,66 +251,80 @@ TEST(BmpDecoderTest, RefusesEachBrokenRuleWithItsReason) {
                  f.pixels = {0x10, 0, 0, 0, 0, 0, 0, 0};
              });
          },
-         BmpError::badPaletteIndex},
+         BmpError::badPaletteIndex,
+         "the pixel at row 0, column 3 names colour 1, past the end of the 1-colour table"},
+
+        // Run-length data that is cut short, or that draws a colour the table lacks.
+        {"data ends inside an absolute run", [] { return buildBmp(rlePicture(rle8, {0, 0, 0, 4, 1, 1})); },
+         BmpError::rleCutInAbsoluteRun,
+         "the data ends inside an absolute run of 4 pixels at row 1, column 0 (picture 4 by 3)"},
+        {"an absolute run without its pad byte", [] { return buildBmp(rlePicture(rle8, {1, 1, 0, 3, 1, 2, 3})); },
+         BmpError::rleCutInAbsoluteRun,
+         "the data ends inside an absolute run of 3 pixels at row 0, column 1 (picture 4 by 3)"},
+        {"RLE4 absolute run cut short", [] { return buildBmp(rlePicture(rle4, {0, 5, 0x12, 0x30})); },
+         BmpError::rleCutInAbsoluteRun,
+         "the data ends inside an absolute run of 5 pixels at row 0, column 0 (picture 4 by 3)"},
+        {"data ends inside a move", [] { return buildBmp(rlePicture(rle8, {1, 1, 0, 2, 1})); },
+         BmpError::rleCutInMove, "the data ends inside a move at row 0, column 1 (picture 4 by 3)"},
+        {"no end of picture", [] { return buildBmp(rlePicture(rle8, {2, 1})); }, BmpError::rleWithoutEnd,
+         "the data ends after 2 bytes at row 0, column 2, with no end-of-picture mark (picture 4 by 3)"},
+        {"an odd byte after the last pair", [] { return buildBmp(rlePicture(rle8, {2, 1, 0})); },
+         BmpError::rleWithoutEnd,
+         "the data ends after 3 bytes at row 0, column 2, with no end-of-picture mark (picture 4 by 3)"},
+        {"no end of picture after a move past the top", [] { return buildBmp(rlePicture(rle8, {0, 2, 5, 4})); },
+         BmpError::rleWithoutEnd,
+         "the data ends after 4 bytes at row 4, column 5, with no end-of-picture mark (picture 4 by 3)"},
+        {"the image size ends the data first",
+         [] { return with(rlePicture(rle8, {1, 1, 0, 1}), [](BmpFields& f) { f.imageSize = 2; }); },
+         BmpError::rleWithoutEnd,
+         "the data ends after 2 bytes at row 0, column 1, with no end-of-picture mark (picture 4 by 3)"},
+        {"a run of a colour past the table", [] { return buildBmp(rlePicture(rle8, {0, 0, 1, 4, 0, 1})); },
+         BmpError::badRunColour,
+         "a run of 1 pixel at row 1, column 0 names colour 4, past the end of the 4-colour table (picture 4 by 3)"},
+        {"an absolute run with a colour past the table",
+         [] { return buildBmp(rlePicture(rle8, {0, 3, 1, 9, 1, 0, 0, 1})); }, BmpError::badAbsoluteRunColour,
+         "an absolute run of 3 pixels at row 0, column 0 names colour 9, past the end of the 4-colour table "
+         "(picture 4 by 3)"},
+        {"an RLE4 run whose second nibble is past the table",
+         [] { return buildBmp(rlePicture(rle4, {2, 0x1f, 0, 1})); }, BmpError::badRunColour,
+         "a run of 2 pixels at row 0, column 0 names colour 15, past the end of the 4-colour table "
+         "(picture 4 by 3)"},
+        {"a run past the right edge whose one drawn pixel is past the table",
+         [] { return buildBmp(rlePicture(rle4, {3, 0x11, 2, 0xf1, 0, 1})); }, BmpError::badRunColour,
+         "a run of 2 pixels at row 0, column 3 names colour 15, past the end of the 4-colour table "
+         "(picture 4 by 3)"},
+        {"an RLE4 absolute run with a nibble past the table",
+         [] { return buildBmp(rlePicture(rle4, {0, 3, 0x12, 0x50, 0, 1})); }, BmpError::badAbsoluteRunColour,
+         "an absolute run of 3 pixels at row 0, column 0 names colour 5, past the end of the 4-colour table "
+         "(picture 4 by 3)"},
     };
     for (const RefusalCase& c : cases) {
         const Decoded d = decodeBytes(c.file());
         EXPECT_EQ(d.error, c.expected) << c.what;
+        EXPECT_EQ(d.reason, c.reason) << c.what;
         EXPECT_FALSE(d.strayRecord) << c.what;
     }
 }
 
-TEST(BmpDecoderTest, ErrorsMapToTheFourMessages) {
-    for (int i = int(BmpError::none) + 1; i <= int(BmpError::outOfMemory); ++i) {
+// The table of errors: one name each, the loader's message, and a reason
+// whose every number is one that the decoder records.
+TEST(BmpDecoderTest, EveryErrorHasANameAMessageAndAReasonItCanFill) {
+    std::set<std::string> names;
+    for (int i = 0; i < bmpErrorCount; ++i) {
         const BmpError error = BmpError(i);
         BmpMessage expected = BmpMessage::conversionError;
-        if (error == BmpError::emptyFile || error == BmpError::cannotRead ||
-            error == BmpError::notRegularFile)
-            expected = BmpMessage::failedToOpen;
+        if (error == BmpError::none) expected = BmpMessage::none;
         if (error == BmpError::unknownHeaderSize) expected = BmpMessage::unknownFormat;
         if (error == BmpError::outOfMemory) expected = BmpMessage::outOfMemory;
         EXPECT_EQ(bmpMessageFor(error), expected) << bmpErrorName(error);
-        EXPECT_STRNE(bmpErrorName(error), "unknown") << i;
-        // Every error has a reason, even with no bytes to read numbers from.
-        const std::string reason = bmpFailureReason(error, nullptr, 0);
-        EXPECT_FALSE(reason.empty() || reason == "unknown") << bmpErrorName(error);
+        EXPECT_TRUE(names.insert(bmpErrorName(error)).second) << bmpErrorName(error);
+        BmpFailure failure;
+        failure.error = error;
+        const std::string reason = bmpFailureReason(failure);
+        EXPECT_EQ(reason.empty(), error == BmpError::none) << bmpErrorName(error);
+        EXPECT_EQ(reason.find_first_of("{}"), std::string::npos) << bmpErrorName(error) << ": " << reason;
     }
-    EXPECT_EQ(bmpMessageFor(BmpError::none), BmpMessage::none);
-}
-
-// The reason read back from the refused bytes names the numbers a user needs
-// to see what is wrong with the file.
-TEST(BmpDecoderTest, ReasonsGiveTheNumbersThatMatter) {
-    BmpFields bigPicture;
-    bigPicture.width = 128;
-    bigPicture.height = 128;
-    bigPicture.pixels = Bytes(1000 - 54, 0);
-    const struct {
-        const char* what;
-        Bytes file;
-        const char* reason;
-    } cases[] = {
-        {"pixels cut short", buildBmp(bigPicture),
-         "pixel data runs past the end of the file (needs 49,152 bytes at offset 54, the file has 1,000)"},
-        {"124-byte header", with(sound24(), [](BmpFields& f) { f.headerSize = 124; }),
-         "an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"},
-        {"3 bits", with(sound24(), [](BmpFields& f) { f.bitCount = 3; }),
-         "3 bits per pixel (1, 2, 4, 8, 16, 24 or 32 are read)"},
-        {"table past the end", with(sound8(), [](BmpFields& f) { f.colourCount = 200; }),
-         "the colour table runs past the end of the file (needs 800 bytes at offset 54, the file has 78)"},
-        {"overlapping masks", buildBmp(masked(16, {0x7c00, 0x7e0, 0x1f}, {})),
-         "bit-field masks that share bits (red 0x00007c00, green 0x000007e0, blue 0x0000001f)"},
-        {"top-down zero width", with(sound24(), [](BmpFields& f) { f.width = 0; f.height = -2; }),
-         "a picture of 0 by -2 pixels (the width must be positive, the height not zero)"},
-        {"over the side limit", with(sound24(), [](BmpFields& f) { f.width = 20000; }),
-         "a picture of 20,000 by 2 pixels is over the limit (16,384 pixels a side, 256 MiB of pixels)"},
-    };
-    for (const auto& c : cases) {
-        ImageRecord* image = nullptr;
-        const BmpError error = decodeDibImage(c.file.data(), c.file.size(), &image);
-        ASSERT_NE(error, BmpError::none) << c.what;
-        EXPECT_EQ(bmpFailureReason(error, c.file.data(), c.file.size()), c.reason) << c.what;
-    }
+    EXPECT_STREQ(bmpErrorName(BmpError::outOfMemory), "outOfMemory");
 }
 
 TEST(BmpDecoderTest, TwentyFourBitTurnsBgrIntoRgbFromTheBottomLeft) {
@@ -383,19 +478,6 @@ TEST(BmpDecoderTest, SidesOfTheLimitAreAccepted) {
     EXPECT_EQ(d.pixels, Bytes(std::size_t(bmpMaxSide) * 3, 7));
 }
 
-// A 4x3 picture with colours 0..3, run-length coded.
-BmpFields rlePicture(uint32_t compression, Bytes stream) {
-    BmpFields f;
-    f.width = compression == rle4 ? 8 : 4;
-    f.height = 3;
-    f.bitCount = compression == rle4 ? 4 : 8;
-    f.compression = compression;
-    f.colourCount = 4;
-    f.palette = {0x0a0b0c, 0x111111, 0x222222, 0x333333};
-    f.pixels = std::move(stream);
-    return f;
-}
-
 Bytes colours(std::initializer_list<int> indices) {
     const unsigned char table[4][3] = {{0x0a, 0x0b, 0x0c}, {0x11, 0x11, 0x11}, {0x22, 0x22, 0x22}, {0x33, 0x33, 0x33}};
     Bytes out;
@@ -403,65 +485,61 @@ Bytes colours(std::initializer_list<int> indices) {
     return out;
 }
 
-TEST(BmpDecoderTest, Rle8RunsLiteralsMovesAndSkippedPixels) {
-    const Bytes stream = {
-        0x01, 0x02,                          // one pixel of colour 2
-        0x00, 0x03, 0x01, 0x02, 0x03, 0x00,  // literal 1, 2, 3 and its pad byte
-        0x00, 0x00,                          // end of line: the row is full
-        0x00, 0x02, 0x01, 0x01,              // move right 1, up 1: row 1 is skipped
-        0x02, 0x03,                          // two pixels of colour 3
-        0x00, 0x01,                          // end of picture
-    };
-    const Decoded d = decodeBytes(buildBmp(rlePicture(rle8, stream)));
-    ASSERT_EQ(d.error, BmpError::none);
-    // Skipped pixels take colour 0 of the table.
-    EXPECT_EQ(d.pixels, colours({2, 1, 2, 3, 0, 0, 0, 0, 0, 3, 3, 0}));
-}
-
-TEST(BmpDecoderTest, Rle4AlternatesNibblesAndPadsOddLiterals) {
-    const Bytes stream = {
-        0x03, 0x12,                          // 1, 2, 1
-        0x00, 0x05, 0x31, 0x20, 0x30, 0x00,  // literal 3, 1, 2, 0, 3 in 3 bytes and a pad
-        0x00, 0x01,
-    };
-    const Decoded d = decodeBytes(buildBmp(rlePicture(rle4, stream)));
-    ASSERT_EQ(d.error, BmpError::none);
-    const Bytes row0 = colours({1, 2, 1, 3, 1, 2, 0, 3});
-    ASSERT_GE(d.pixels.size(), row0.size());
-    EXPECT_EQ(Bytes(d.pixels.begin(), d.pixels.begin() + row0.size()), row0);
-    EXPECT_EQ(Bytes(d.pixels.begin() + row0.size(), d.pixels.end()),
-              colours({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST(BmpDecoderTest, RleThatLeavesThePictureIsRefused) {
+// What a run-length file draws, pixel by pixel: whatever would land outside
+// the picture is dropped, and pixels that are never drawn keep colour 0.
+// Each expected picture is 4 by 3 colour indices, bottom row first.
+TEST(BmpDecoderTest, RunLengthDataDrawsWhatLandsInsideThePicture) {
     struct Case {
         const char* what;
         uint32_t compression;
         Bytes stream;
-        BmpError expected;
-        uint32_t imageSize = 0;
+        std::initializer_list<int> expected;
     } cases[] = {
-        {"run past the row end", rle8, {0x05, 0x01, 0x00, 0x01}, BmpError::badRle},
-        {"literal past the row end", rle8, {0x02, 0x01, 0x00, 0x03, 1, 1, 1, 0, 0x00, 0x01}, BmpError::badRle},
-        {"RLE4 run past the row end", rle4, {0x09, 0x11, 0x00, 0x01}, BmpError::badRle},
-        {"move past the right edge", rle8, {0x00, 0x02, 0x05, 0x00, 0x00, 0x01}, BmpError::badRle},
-        {"move past the top", rle8, {0x00, 0x02, 0x00, 0x03, 0x00, 0x01}, BmpError::badRle},
-        {"run above the top row", rle8, {0, 0, 0, 0, 0, 0, 0x01, 0x01, 0x00, 0x01}, BmpError::badRle},
-        {"end of line above the top row", rle8, {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01}, BmpError::badRle},
-        {"no end of picture", rle8, {0x02, 0x01}, BmpError::truncatedPixels},
-        {"literal cut short", rle8, {0x00, 0x04, 0x01, 0x01}, BmpError::truncatedPixels},
-        {"move cut short", rle8, {0x00, 0x02, 0x01}, BmpError::truncatedPixels},
-        {"image size ends the data first", rle8, {0x01, 0x01, 0x00, 0x01}, BmpError::truncatedPixels, 2},
-        {"run of an index past the table", rle8, {0x01, 0x04, 0x00, 0x01}, BmpError::badPaletteIndex},
-        {"literal index past the table", rle8, {0x00, 0x03, 1, 9, 1, 0, 0x00, 0x01}, BmpError::badPaletteIndex},
-        {"RLE4 nibble past the table", rle4, {0x02, 0x1f, 0x00, 0x01}, BmpError::badPaletteIndex},
+        {"runs, an absolute run, a move and skipped pixels", rle8,
+         {0x01, 0x02,                          // one pixel of colour 2
+          0x00, 0x03, 0x01, 0x02, 0x03, 0x00,  // absolute 1, 2, 3 and its pad byte
+          0x00, 0x00,                          // end of line: the row is full
+          0x00, 0x02, 0x01, 0x01,              // move right 1, up 1: row 1 is skipped
+          0x02, 0x03,                          // two pixels of colour 3
+          0x00, 0x01},                         // end of picture
+         {2, 1, 2, 3, 0, 0, 0, 0, 0, 3, 3, 0}},
+        {"RLE4 alternates nibbles; an absolute run of 3 takes 2 bytes", rle4,
+         {0x03, 0x12, 0x00, 0x00, 0x00, 0x03, 0x31, 0x20, 0x01, 0x30, 0x00, 0x01},
+         {1, 2, 1, 0, 3, 1, 2, 3, 0, 0, 0, 0}},
+        {"a run that ends at the right edge", rle8, {4, 1, 0, 1}, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a run one pixel past the right edge", rle8, {5, 2, 0, 0, 1, 3, 0, 1}, {2, 2, 2, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+        {"rows padded past the right edge, as encoders write them", rle8,
+         {3, 1, 5, 2, 0, 0, 2, 3, 2, 1, 4, 2, 0, 0, 0, 1}, {1, 1, 1, 2, 3, 3, 1, 1, 0, 0, 0, 0}},
+        {"an absolute run past the right edge", rle8, {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 1, 2, 0, 1},
+         {1, 1, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0}},
+        {"a run that starts at the right edge", rle8, {4, 1, 2, 2, 0, 0, 1, 3, 0, 1},
+         {1, 1, 1, 1, 3, 0, 0, 0, 0, 0, 0, 0}},
+        {"a move to the right edge, then a run", rle8, {0, 2, 4, 0, 1, 2, 0, 0, 1, 3, 0, 1},
+         {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}},
+        {"a move that lands on the top row", rle8, {0, 2, 1, 2, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0}},
+        {"a move that lands on the row just past the top, then the end", rle8,
+         {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 2, 0, 1, 0, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}},
+        {"a move two rows past the top, then the end", rle8, {4, 1, 0, 2, 0, 4, 0, 1},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a run and ends of line above the top row", rle8, {0, 2, 0, 2, 2, 1, 0, 0, 3, 2, 0, 0, 0, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"an absolute run above the top row", rle8, {4, 1, 0, 2, 0, 3, 0, 3, 1, 2, 3, 0, 0, 1},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"colours past the table only in pixels that are dropped", rle8,
+         {4, 1, 2, 9, 0, 3, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 1, 7, 0, 1}, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"an RLE4 run past the right edge keeps alternating", rle4, {5, 0x12, 0, 0, 3, 0x30, 0, 1},
+         {1, 2, 1, 2, 3, 0, 3, 0, 0, 0, 0, 0}},
+        {"an RLE4 absolute run past the right edge", rle4, {0, 5, 0x12, 0x31, 0x20, 0, 0, 1},
+         {1, 2, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"an RLE4 absolute run that ends at the right edge", rle4, {1, 0, 0, 3, 0x12, 0x30, 0, 1},
+         {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"an RLE4 nibble past the table in a dropped pixel", rle4, {3, 0x11, 2, 0x1f, 0, 1},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        BmpFields f = rlePicture(c.compression, c.stream);
-        f.imageSize = c.imageSize;
-        const Decoded d = decodeBytes(buildBmp(f));
-        EXPECT_EQ(d.error, c.expected) << c.what;
-        EXPECT_FALSE(d.strayRecord) << c.what;
+        const Decoded d = decodeBytes(buildBmp(rlePicture(c.compression, c.stream)));
+        ASSERT_EQ(d.error, BmpError::none) << c.what << ": " << d.reason;
+        EXPECT_EQ(d.pixels, colours(c.expected)) << c.what;
     }
 }
 

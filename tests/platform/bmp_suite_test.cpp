@@ -97,43 +97,63 @@ TEST_P(GoodFile, MatchesImageMagickOrIsAnUnknownFormat) {
 INSTANTIATE_TEST_SUITE_P(BmpSuite, GoodFile, testing::ValuesIn(filesIn(suiteDir + "/g")),
                          [](const testing::TestParamInfo<std::string>& c) { return testName(c.param); });
 
-// --- b/: every file is refused, for its own reason, without delay.
+// --- b/: every file is refused, for its own reason, without delay; except
+// the run-length files that draw outside the picture, whose pixels there are
+// dropped, as they are from the padded rows that encoders write.
 
-const std::map<std::string, BmpError> badFiles = {
-    {"badbitcount.bmp", BmpError::badBitCount},
-    {"badbitssize.bmp", BmpError::badImageSize},
-    {"baddens1.bmp", BmpError::badDensity},
-    {"baddens2.bmp", BmpError::badDensity},
-    {"badfilesize.bmp", BmpError::badFileSize},
-    {"badheadersize.bmp", BmpError::unknownHeaderSize},
-    {"badpalettesize.bmp", BmpError::badColourCount},
-    {"badplanes.bmp", BmpError::badPlanes},
-    {"badrle.bmp", BmpError::badRle},
-    {"badrle4.bmp", BmpError::badRle},
-    {"badrle4bis.bmp", BmpError::badRle},
-    {"badrle4ter.bmp", BmpError::badRle},
-    {"badrlebis.bmp", BmpError::badRle},
-    {"badrleter.bmp", BmpError::badRle},
-    {"badwidth.bmp", BmpError::badDimensions},
-    {"pal8badindex.bmp", BmpError::badPaletteIndex},
-    {"reallybig.bmp", BmpError::tooLarge},
-    {"rgb16-880.bmp", BmpError::badMasks},
-    {"rletopdown.bmp", BmpError::topDownRle},
-    {"shortfile.bmp", BmpError::badFileSize},  // its header states the full length
+struct BadOutcome {
+    BmpError error;
+    // For a file that draws outside: the good file it was made from, and how
+    // many pixels it draws as that one does before it first leaves the picture.
+    const char* madeFrom = nullptr;
+    std::size_t pixelsAsMadeFrom = 0;
+};
+
+const std::map<std::string, BadOutcome> badFiles = {
+    {"badbitcount.bmp", {BmpError::badBitCount}},
+    {"badbitssize.bmp", {BmpError::badImageSize}},
+    {"baddens1.bmp", {BmpError::badDensity}},
+    {"baddens2.bmp", {BmpError::badDensity}},
+    {"badfilesize.bmp", {BmpError::badFileSize}},
+    {"badheadersize.bmp", {BmpError::unknownHeaderSize}},
+    {"badpalettesize.bmp", {BmpError::badColourCount}},
+    {"badplanes.bmp", {BmpError::badPlanes}},
+    // Runs past the right edge from the first row, and rows above the top.
+    {"badrle.bmp", {BmpError::none}},
+    {"badrle4.bmp", {BmpError::none}},
+    // Moves far past the right edge (bis) and the top (ter) from row 21, column 27.
+    {"badrle4bis.bmp", {BmpError::none, "g/pal4rle.bmp", 21 * 127 + 27}},
+    {"badrle4ter.bmp", {BmpError::none, "g/pal4rle.bmp", 21 * 127 + 27}},
+    {"badrlebis.bmp", {BmpError::none, "g/pal8rle.bmp", 21 * 127 + 27}},
+    {"badrleter.bmp", {BmpError::none, "g/pal8rle.bmp", 21 * 127 + 27}},
+    {"badwidth.bmp", {BmpError::badDimensions}},
+    {"pal8badindex.bmp", {BmpError::badPaletteIndex}},
+    {"reallybig.bmp", {BmpError::tooLarge}},
+    {"rgb16-880.bmp", {BmpError::badMasks}},
+    {"rletopdown.bmp", {BmpError::topDownRle}},
+    {"shortfile.bmp", {BmpError::badFileSize}},  // its header states the full length
 };
 
 class BadFile : public testing::TestWithParam<std::string> {};
 
-TEST_P(BadFile, IsRefusedQuicklyWithItsReason) {
-    const auto expected = badFiles.find(GetParam());
-    ASSERT_NE(expected, badFiles.end()) << GetParam() << " has no expected outcome in the table";
+TEST_P(BadFile, IsRefusedQuicklyWithItsReasonOrDrawsOnlyInsideThePicture) {
+    const auto found = badFiles.find(GetParam());
+    ASSERT_NE(found, badFiles.end()) << GetParam() << " has no expected outcome in the table";
+    const BadOutcome& expected = found->second;
     const Bytes file = readFile(suiteDir + "/b/" + GetParam());
     const auto start = std::chrono::steady_clock::now();
     const Decoded d = decodeBytes(file);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(d.error, expected->second);
+    EXPECT_EQ(d.error, expected.error) << d.reason;
     EXPECT_FALSE(d.strayRecord);
     EXPECT_LT(seconds, 1.0);
+    if (expected.madeFrom == nullptr || d.error != BmpError::none) return;
+    Bytes good;
+    ASSERT_TRUE(imageMagickPixels(suiteDir + "/" + expected.madeFrom, good));
+    const std::size_t same = expected.pixelsAsMadeFrom * 3;
+    ASSERT_EQ(d.pixels.size(), good.size());
+    EXPECT_TRUE(Bytes(d.pixels.begin(), d.pixels.begin() + same) == Bytes(good.begin(), good.begin() + same))
+        << firstDifference(d.pixels, good, d.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, BadFile, testing::ValuesIn(filesIn(suiteDir + "/b")),

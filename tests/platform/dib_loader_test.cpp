@@ -31,9 +31,19 @@ TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
     BmpFields twoPlanes;
     twoPlanes.planes = 2;
     twoPlanes.pixels = {1, 2, 3, 0};
+    // Run-length data that stops inside an absolute run at the start of the second row.
+    BmpFields cutRle;
+    cutRle.width = 4;
+    cutRle.height = 2;
+    cutRle.bitCount = 8;
+    cutRle.compression = 1;
+    cutRle.colourCount = 2;
+    cutRle.palette = {0x000000, 0xffffff};
+    cutRle.pixels = {4, 1, 0, 0, 0, 4, 1, 0};
     ASSERT_TRUE(writeFile(dir + "/empty.bmp", std::string()));
     ASSERT_TRUE(writeFile(dir + "/v5.bmp", buildBmp(v5)));
     ASSERT_TRUE(writeFile(dir + "/planes.bmp", buildBmp(twoPlanes)));
+    ASSERT_TRUE(writeFile(dir + "/cut.bmp", buildBmp(cutRle)));
     // A sparse file just over the cap: refused before anything is read.
     const int big = open((dir + "/big.bmp").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(big, 0);
@@ -55,6 +65,9 @@ TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
                               "headers are read)\n"},
         {dir + "/planes.bmp",
          "Error: Image file conversion error.\n" + dir + "/planes.bmp: 2 colour planes, not 1\n"},
+        {dir + "/cut.bmp", "Error: Image file conversion error.\n" + dir +
+                               "/cut.bmp: the data ends inside an absolute run of 4 pixels at row 1, "
+                               "column 0 (picture 4 by 2)\n"},
         {dir + "/big.bmp", "Error: Image file conversion error.\n" + dir +
                                "/big.bmp: the file is larger than the 358,962,516 bytes that the largest "
                                "picture needs\n"},

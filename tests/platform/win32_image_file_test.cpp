@@ -15,9 +15,9 @@
 namespace {
 
 struct ReadResult {
-    BmpError error;
+    DibFileError error;
     std::vector<unsigned char> bytes;
-    bool nullForEmpty;  // *bytes left null when nothing was read
+    bool nullForNothing;  // *bytes left null when nothing was read
 };
 
 ReadResult readAll(const std::string& name) {
@@ -55,15 +55,15 @@ TEST(Win32ImageFile, ReadsEveryByteOfRegularFilesAndRefusesTheRest) {
         const char* what;
         std::string name;
         bool canOpen;
-        BmpError error;
+        DibFileError error;
         std::vector<unsigned char> bytes;
     } cases[] = {
-        {"binary bytes", scratch / "traps.bin", true, BmpError::none, textModeTraps},
-        {"an empty file", scratch / "empty.bin", true, BmpError::none, {}},
-        {"a missing file", scratch / "missing.bmp", false, BmpError::cannotRead, {}},
-        {"a folder", scratch / "folder.bmp", true, BmpError::notRegularFile, {}},
-        {"the null device", "NUL", true, BmpError::notRegularFile, {}},
-        {"over the size cap", scratch / "big.bmp", true, BmpError::fileTooLarge, {}},
+        {"binary bytes", scratch / "traps.bin", true, DibFileError::none, textModeTraps},
+        {"an empty file", scratch / "empty.bin", true, DibFileError::emptyFile, {}},
+        {"a missing file", scratch / "missing.bmp", false, DibFileError::cannotRead, {}},
+        {"a folder", scratch / "folder.bmp", true, DibFileError::notRegularFile, {}},
+        {"the null device", "NUL", true, DibFileError::notRegularFile, {}},
+        {"over the size cap", scratch / "big.bmp", true, DibFileError::fileTooLarge, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +71,7 @@ TEST(Win32ImageFile, ReadsEveryByteOfRegularFilesAndRefusesTheRest) {
         const ReadResult r = readAll(c.name);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.bytes, c.bytes);
-        EXPECT_EQ(r.nullForEmpty, c.bytes.empty());
+        EXPECT_EQ(r.nullForNothing, c.bytes.empty());
     }
 }
 
@@ -92,7 +92,7 @@ TEST(Win32ImageFile, SharesTheFileWithOtherReadersButNotWithAWriter) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(canOpenForReading(name.c_str()));
-    EXPECT_EQ(readAll(name).error, BmpError::cannotRead);
+    EXPECT_EQ(readAll(name).error, DibFileError::cannotRead);
     CloseHandle(writer);
     // Nothing is left open: the file can be removed at once.
     EXPECT_TRUE(DeleteFileA(name.c_str()));

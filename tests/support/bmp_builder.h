@@ -89,6 +89,7 @@ inline bool writeFile(const std::string& path, const std::vector<unsigned char>&
 // The outcome of one decode, copied out of the record (which is freed).
 struct Decoded {
     BmpError error = BmpError::none;
+    std::string reason;                 // the line the loader would print after its message
     int32_t width = 0;
     int32_t height = 0;
     std::vector<unsigned char> pixels;  // R, G, B, bottom row first
@@ -98,7 +99,9 @@ struct Decoded {
 inline Decoded decodeBytes(const std::vector<unsigned char>& bytes) {
     Decoded d;
     ImageRecord* image = reinterpret_cast<ImageRecord*>(&d);  // must be overwritten
-    d.error = decodeDibImage(bytes.data(), bytes.size(), &image);
+    BmpFailure failure;
+    d.error = decodeDibImage(bytes.data(), bytes.size(), &image, &failure);
+    d.reason = bmpFailureReason(failure);
     if (d.error != BmpError::none) {
         d.strayRecord = image != nullptr;
         return d;
