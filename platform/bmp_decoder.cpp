@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "platform/reason_text.h"
 
@@ -290,44 +287,14 @@ BmpError decodeIndexedRow(const unsigned char* row, int64_t width, uint32_t bits
     return BmpError::none;
 }
 
-// Stored B, G, R to R, G, B, one pixel at a time.
-void decodeRgbRowPlain(const unsigned char* row, int64_t width, unsigned char* out) {
+// Stored B, G, R to R, G, B.
+void decodeRgbRow(const unsigned char* row, int64_t width, unsigned char* out) {
     for (int64_t x = 0; x < width; ++x) {
         out[3 * x + 0] = row[3 * x + 2];
         out[3 * x + 1] = row[3 * x + 1];
         out[3 * x + 2] = row[3 * x + 0];
     }
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same, four pixels (12 bytes) a step through one 16-byte shuffle, which
-// the compiler does not find by itself; it makes 24-bit decoding about five
-// times faster. The 4 extra bytes a step writes are rewritten by the next
-// step, and the last pixels go one by one, so nothing is read or written past
-// the row.
-__attribute__((target("ssse3"))) void decodeRgbRowSsse3(const unsigned char* row, int64_t width,
-                                                      unsigned char* out) {
-    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    int64_t x = 0;
-    for (; x + 6 <= width; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(v, swap));
-    }
-    decodeRgbRowPlain(row + 3 * x, width - x, out + 3 * x);
-}
-
-void decodeRgbRow(const unsigned char* row, int64_t width, unsigned char* out) {
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-    if (hasSsse3)
-        decodeRgbRowSsse3(row, width, out);
-    else
-        decodeRgbRowPlain(row, width, out);
-}
-#else
-void decodeRgbRow(const unsigned char* row, int64_t width, unsigned char* out) {
-    decodeRgbRowPlain(row, width, out);
-}
-#endif
 
 void decodeMaskedRow(const unsigned char* row, int64_t width, uint32_t bits, const Channel channels[3],
                      unsigned char* out) {
