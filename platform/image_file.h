@@ -13,7 +13,8 @@
     X(cannotRead, failedToOpen, "the file could not be read") \
     X(notRegularFile, failedToOpen, "not a regular file") \
     X(emptyFile, failedToOpen, "the file is empty") \
-    X(fileTooLarge, conversionError, "the file is larger than the {most:bytes} that the largest picture needs") \
+    X(fileTooLarge, conversionError, \
+      "the file is larger than the {most:bytes} that the largest picture needs") \
     X(outOfMemory, outOfMemory, "not enough memory to read the file")
 
 #define DIB_FILE_ERROR_ENUMERATOR(name, message, wording) name,

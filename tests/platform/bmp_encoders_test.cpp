@@ -81,8 +81,8 @@ TEST(BmpEncoders, WhatTheyWriteDecodesAsImageMagickDecodesIt) {
         for (bool few : {true, false}) {
             SCOPED_TRACE(std::to_string(width) + " wide, " + (few ? "few colours" : "many colours, cut to 8"));
             const std::string command = few ? "cat >given.ppm" : "pnmquant 8 >given.ppm";
-            const ChildResult r = runChild({"/bin/sh", "-c", command}, ppmOf(few ? fewColours(width) : manyColours(width)),
-                                           scratch.path());
+            const std::string ppm = ppmOf(few ? fewColours(width) : manyColours(width));
+            const ChildResult r = runChild({"/bin/sh", "-c", command}, ppm, scratch.path());
             ASSERT_EQ(r.exitStatus, 0) << command << "\n" << r.err;
             Bytes given;
             ASSERT_NO_FATAL_FAILURE(imageMagickPixels(scratch / "given.ppm", given));
