@@ -3,13 +3,11 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-static const char* const windowTitle = "Velmo's Per-Pixel Bumpmapping Tutorial";
-
 void openWindow(int* argc, char** argv) {
     glutInit(argc, argv);
     // Set after glutInit, so they win over any -geometry on the command line.
-    glutInitWindowPosition(100, 100);
-    glutInitWindowSize(800, 600);
+    glutInitWindowPosition(windowX, windowY);
+    glutInitWindowSize(windowWidth, windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(windowTitle);  // makes the window's context current
 }

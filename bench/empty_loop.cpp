@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "app/window.h"
+
 static void emptyFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glutSwapBuffers();
@@ -12,8 +14,8 @@ static void emptyFrame() {
 
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
-    glutInitWindowPosition(100, 100);
-    glutInitWindowSize(800, 600);
+    glutInitWindowPosition(windowX, windowY);
+    glutInitWindowSize(windowWidth, windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow("empty loop");
     // Which rasteriser the figures belong to.

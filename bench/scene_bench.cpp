@@ -15,13 +15,14 @@ namespace {
 void cubeMapSixFaces(benchmark::State& state) {
     std::vector<unsigned char> face(cubeMapFaceBytes);
     for (auto _ : state) {
-        for (int f = 0; f < 6; ++f) {
+        for (int f = 0; f < cubeMapFaceCount; ++f) {
             fillCubeMapFace(f, face.data());
             benchmark::DoNotOptimize(face.data());
             benchmark::ClobberMemory();
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 6 * cubeMapFaceSize * cubeMapFaceSize);
+    state.SetItemsProcessed(int64_t(state.iterations()) * cubeMapFaceCount * cubeMapFaceSize *
+                            cubeMapFaceSize);
 }
 BENCHMARK(cubeMapSixFaces)->Unit(benchmark::kMicrosecond);
 

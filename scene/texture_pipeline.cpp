@@ -16,7 +16,7 @@ void setupTextureUnits() {
     // Unit 0: the normal map. Its default GL_MODULATE with the white primary
     // colour passes the biased tangent-space normal through unchanged.
     multitexture::glActiveTextureARB(GL_TEXTURE0_ARB);
-    glBindTexture(GL_TEXTURE_2D, imageTextures[1]);
+    glBindTexture(GL_TEXTURE_2D, imageTextures[normalMapTexture]);
     glEnable(GL_TEXTURE_2D);
 
     // Unit 1: the normalization cube map, looked up with the per-vertex light
@@ -52,7 +52,7 @@ void setupTextureUnits() {
     // Unit 2: the colour texture times the diffuse term.
     multitexture::glClientActiveTextureARB(GL_TEXTURE2_ARB);
     multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
-    glBindTexture(GL_TEXTURE_2D, imageTextures[0]);
+    glBindTexture(GL_TEXTURE_2D, imageTextures[colourTexture]);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexCoordPointer(2, GL_INT, 0, cubeTexCoords);

@@ -3,6 +3,7 @@
 // towards that texel's centre, encoded as a colour. Pure arithmetic, no GL.
 #include <cstddef>
 
+constexpr int cubeMapFaceCount = 6;                                        // in upload order below
 constexpr int cubeMapFaceSize = 64;                                        // texels a side
 constexpr std::size_t cubeMapFaceBytes = cubeMapFaceSize * cubeMapFaceSize * 3;  // 12,288
 

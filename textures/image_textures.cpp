@@ -58,8 +58,8 @@ int loadTextures() {
         return 0;
     }
     glGenTextures(2, imageTextures);
-    uploadImage(imageTextures[0], colour);
-    uploadImage(imageTextures[1], normals);  // stays bound to unit 0
+    uploadImage(imageTextures[colourTexture], colour);
+    uploadImage(imageTextures[normalMapTexture], normals);  // stays bound to unit 0
     // OpenGL has its own copies now.
     freeImageRecord(colour);
     freeImageRecord(normals);

@@ -3,8 +3,10 @@
 #include <GL/gl.h>
 #include "platform/image_record.h"
 
-// [0] the colour texture (Data/white.bmp), [1] the normal map (Data/normal3.bmp).
+// The two texture names, one glGenTextures call's worth, and which is which.
 extern GLuint imageTextures[2];
+constexpr int colourTexture = 0;     // Data/white.bmp, modulated onto the lit cube by unit 2
+constexpr int normalMapTexture = 1;  // Data/normal3.bmp, the normals unit 0 samples
 
 // Null for a null name or a file that cannot be opened, else what the BMP
 // loader gives (which has reported its own refusals). A file that is not

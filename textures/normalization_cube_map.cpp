@@ -12,13 +12,16 @@ GLuint normalizationCubeMapTexture;
 
 void* (*allocateFaceBuffer)(std::size_t size) = std::malloc;
 
-static const GLenum faceTargets[6] = {
+static const GLenum faceTargets[cubeMapFaceCount] = {
     GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB,
     GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB,
     GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB,
 };
 
-bool fillNormalizationCubeMap() {
+// Uploads the six faces into the cube map bound on the active unit. False,
+// with "Not enough memory." written and nothing uploaded, when the face buffer
+// cannot be had.
+static bool fillNormalizationCubeMap() {
     // One buffer serves the six faces in turn. Its rows are 192 bytes, a
     // multiple of 4, so the default unpack alignment reads them as written.
     auto* face = static_cast<unsigned char*>(allocateFaceBuffer(cubeMapFaceBytes));
@@ -26,7 +29,7 @@ bool fillNormalizationCubeMap() {
         writeMessage("Not enough memory.");
         return false;
     }
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < cubeMapFaceCount; ++f) {
         fillCubeMapFace(f, face);
         glTexImage2D(faceTargets[f], 0, GL_RGBA8, cubeMapFaceSize, cubeMapFaceSize, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, face);

@@ -8,10 +8,7 @@ extern GLuint normalizationCubeMapTexture;
 // Where the face buffer comes from; malloc unless a test makes it fail.
 extern void* (*allocateFaceBuffer)(std::size_t size);
 
-// Uploads the six faces into the cube map bound on the active unit. False,
-// with "Not enough memory." written and nothing uploaded, when the face buffer
-// cannot be had.
-bool fillNormalizationCubeMap();
-
-// Makes the texture, fills it and sets clamping and linear filtering.
+// Makes the texture, fills its six faces and sets clamping and linear
+// filtering. Without memory for the face buffer it writes "Not enough
+// memory." (unflushed), uploads no face and still sets the parameters.
 void createNormalizationCubeMap();

@@ -29,7 +29,6 @@
 #include "textures/normalization_cube_map.h"
 #include "stage_pictures.h"
 
-static const int frameWidth = 800, frameHeight = 600;  // the program's window
 static const unsigned char background[3] = {128, 128, 128};  // the clear colour
 
 static std::string outputFolder;
@@ -82,7 +81,7 @@ static std::vector<unsigned char> readTexture(GLenum image, int& width, int& hei
 
 // Shown the way the file is seen: its top row at the top.
 static void writeNormalMap() {
-    glBindTexture(GL_TEXTURE_2D, imageTextures[1]);
+    glBindTexture(GL_TEXTURE_2D, imageTextures[normalMapTexture]);
     int width = 0, height = 0;
     const std::vector<unsigned char> texels = readTexture(GL_TEXTURE_2D, width, height);
     writePng("normal-map.png", width, height, flipped(texels, width, height));
@@ -93,8 +92,8 @@ static void writeNormalMap() {
 static void writeCubeMap() {
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, normalizationCubeMapTexture);
     int size = 0;
-    std::vector<unsigned char> faces[6];
-    for (int f = 0; f < 6; ++f) {
+    std::vector<unsigned char> faces[cubeMapFaceCount];
+    for (int f = 0; f < cubeMapFaceCount; ++f) {
         int width = 0, height = 0;
         faces[f] = readTexture(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + f), width,
                                height);
@@ -104,7 +103,7 @@ static void writeCubeMap() {
     const int width = 4 * cell, height = 3 * cell;
     std::vector<unsigned char> cross(static_cast<std::size_t>(width * height * 3));
     for (std::size_t i = 0; i < cross.size(); ++i) cross[i] = background[i % 3];
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < cubeMapFaceCount; ++f)
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < cell; ++x) {
                 const unsigned char* texel =
@@ -126,13 +125,13 @@ static void writeLightVectors() {
     multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
     drawCube();
-    writePng("light-vectors.png", frameWidth, frameHeight, readFrame(frameWidth, frameHeight));
+    writePng("light-vectors.png", windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
 }
 
 static void writeFinal() {
     prepareFrame(stageAngle);
     drawCube();
-    writePng("final.png", frameWidth, frameHeight, readFrame(frameWidth, frameHeight));
+    writePng("final.png", windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
 }
 
 // Drawn in the lower left of the window through the program's own projection
@@ -146,7 +145,7 @@ static void writeTurn() {
         drawCube();
         writePng(turnFrameName(i), turnWidth, turnHeight, readFrame(turnWidth, turnHeight));
     }
-    reshapeWindow(frameWidth, frameHeight);
+    reshapeWindow(windowWidth, windowHeight);
 }
 
 // The frame's middle, with every pixel the cube left at the cleared depth
@@ -174,7 +173,7 @@ static void writeIcon(int size) {
             rgba[to * 4 + 3] = 255;
         }
     writePng(iconName(size), size, size, rgba, 4);
-    reshapeWindow(frameWidth, frameHeight);
+    reshapeWindow(windowWidth, windowHeight);
 }
 
 int main(int argc, char** argv) {
@@ -189,7 +188,7 @@ int main(int argc, char** argv) {
 
     runStartupSequence();
     setFixedState();
-    reshapeWindow(frameWidth, frameHeight);
+    reshapeWindow(windowWidth, windowHeight);
     writeNormalMap();
     writeCubeMap();
     writeLightVectors();

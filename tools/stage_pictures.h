@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "textures/cube_map_texels.h"
+
 // The angle of the two stills of the cube (light vectors and the final
 // frame): one face turned towards the light, the next turned away from it
 // (N . L <= 0 but for the bevels that lean back towards it), and the bottom
@@ -13,7 +15,7 @@ constexpr float stageAngle = 230.0f;
 // The cube-map picture: each texel a square of this many pixels, the six faces
 // in a cross of 4 x 3 cells, cell (column, row) counted from the top left.
 constexpr int crossTexelSize = 2;
-constexpr int crossCells[6][2] = {
+constexpr int crossCells[cubeMapFaceCount][2] = {
     {2, 1},  // +X
     {0, 1},  // -X
     {1, 0},  // +Y

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* const windowTitle = "Velmo's Per-Pixel Bumpmapping Tutorial";
 // The console's text mode ends the line with CR LF, as Windows users expect.
 const std::string confirmation = "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\r\n";
 
@@ -111,8 +111,8 @@ TEST(Win32Program, PrintsItsLineOpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     ASSERT_NE(window, nullptr) << "no window titled " << windowTitle;
     RECT client{};
     ASSERT_TRUE(GetClientRect(window, &client));
-    EXPECT_EQ(client.right - client.left, 800);
-    EXPECT_EQ(client.bottom - client.top, 600);
+    EXPECT_EQ(client.right - client.left, windowWidth);
+    EXPECT_EQ(client.bottom - client.top, windowHeight);
     // Left to run a while, it keeps drawing and shows no box.
     EXPECT_TRUE(child.stillRunningAfter(500));
     EXPECT_EQ(windowOf(child.processId(), "#32770", nullptr), nullptr);

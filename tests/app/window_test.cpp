@@ -57,6 +57,14 @@ void modelTransformModel(double angleDegrees, Matrix m) {
 }
 
 TEST(Window, OpensAt100100With800x600AndItsTitleWhateverTheCommandLineSays) {
+    // What users and scripts know the window by; the rest of the tests, the
+    // tools and the scripts take these values from app/window.h.
+    EXPECT_STREQ(windowTitle, "Velmo's Per-Pixel Bumpmapping Tutorial");
+    EXPECT_EQ(windowX, 100);
+    EXPECT_EQ(windowY, 100);
+    EXPECT_EQ(windowWidth, 800);
+    EXPECT_EQ(windowHeight, 600);
+
     // GLUT takes -geometry from the command line; the program's own position
     // and size are set afterwards and win.
     static char program[] = "bumpmap", geometry[] = "-geometry", value[] = "320x200+7+9";
@@ -65,10 +73,10 @@ TEST(Window, OpensAt100100With800x600AndItsTitleWhateverTheCommandLineSays) {
     openWindow(&argc, argv);
     EXPECT_EQ(argc, 1) << "GLUT removes the options it knows";
 
-    EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 800);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 600);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_X), 100);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 100);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), windowWidth);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), windowHeight);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_X), windowX);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_Y), windowY);
     EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
     EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
     EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);
@@ -78,7 +86,7 @@ TEST(Window, OpensAt100100With800x600AndItsTitleWhateverTheCommandLineSays) {
     ASSERT_NE(display, nullptr);
     char* title = nullptr;
     ASSERT_NE(XFetchName(display, window, &title), 0);
-    EXPECT_STREQ(title, "Velmo's Per-Pixel Bumpmapping Tutorial");
+    EXPECT_STREQ(title, windowTitle);
     XFree(title);
 }
 
@@ -86,18 +94,18 @@ TEST(Reshape, CoversTheWindowWithA45DegreePerspectiveAndLeavesTheModelviewReset)
     openTestWindow();
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(1, 2, 3);  // something for the reshape to reset
-    reshapeWindow(800, 600);
+    reshapeWindow(windowWidth, windowHeight);
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
     EXPECT_EQ(viewport[1], 0);
-    EXPECT_EQ(viewport[2], 800);
-    EXPECT_EQ(viewport[3], 600);
+    EXPECT_EQ(viewport[2], windowWidth);
+    EXPECT_EQ(viewport[3], windowHeight);
 
     Matrix projection, expected;
     readMatrix(GL_PROJECTION_MATRIX, projection);
-    perspectiveModel(45.0, 800.0 / 600.0, 1.0, 1000.0, expected);
+    perspectiveModel(45.0, static_cast<double>(windowWidth) / windowHeight, 1.0, 1000.0, expected);
     expectMatrixNear(projection, expected, 1e-6);
 
     GLint mode = 0;

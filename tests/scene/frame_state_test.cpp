@@ -96,10 +96,12 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
     EXPECT_EQ(stride, 0);
 
     const UnitState units[] = {
-        {GL_TEXTURE0_ARB, true, false, imageTextures[1], 0, cubeTexCoords, 2, GL_INT, GL_MODULATE},
+        {GL_TEXTURE0_ARB, true, false, imageTextures[normalMapTexture], 0, cubeTexCoords, 2, GL_INT,
+         GL_MODULATE},
         {GL_TEXTURE1_ARB, false, true, 0, normalizationCubeMapTexture, &tangentLight[0][0], 3,
          GL_FLOAT, GL_COMBINE_EXT},
-        {GL_TEXTURE2_ARB, true, false, imageTextures[0], 0, cubeTexCoords, 2, GL_INT, GL_MODULATE},
+        {GL_TEXTURE2_ARB, true, false, imageTextures[colourTexture], 0, cubeTexCoords, 2, GL_INT,
+         GL_MODULATE},
     };
     for (const UnitState& u : units) {
         SCOPED_TRACE("unit " + std::to_string(u.unit - GL_TEXTURE0_ARB));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/window.h"
 #include "scene/frame.h"
 #include "tests/scene/swap_capture.h"
 #include "tests/support/program_start.h"
@@ -21,19 +22,19 @@
 namespace {
 
 double expectedShade(int px, int py) {
-    return shading::pixelAt(0.0, px, py, frameWidth, frameHeight, shading::flatNormals()).diffuse;
+    return shading::pixelAt(0.0, px, py, windowWidth, windowHeight, shading::flatNormals()).diffuse;
 }
 
 bool isOutside(int px, int py) {
-    return shading::regionOf(0.0, px, py, frameWidth, frameHeight) == shading::Region::outside;
+    return shading::regionOf(0.0, px, py, windowWidth, windowHeight) == shading::Region::outside;
 }
 
 bool isInside(int px, int py) {
-    return shading::regionOf(0.0, px, py, frameWidth, frameHeight) == shading::Region::inside;
+    return shading::regionOf(0.0, px, py, windowWidth, windowHeight) == shading::Region::inside;
 }
 
 const unsigned char* pixel(const std::vector<unsigned char>& rgba, int px, int py) {
-    return &rgba[static_cast<std::size_t>((py * frameWidth + px) * 4)];
+    return &rgba[static_cast<std::size_t>((py * windowWidth + px) * 4)];
 }
 
 bool isBackground(const unsigned char* p) {
@@ -46,8 +47,8 @@ bool isBackground(const unsigned char* p) {
 // Every pixel clearly outside the face shows the grey clear colour.
 void expectBackgroundOutsideTheFace(const std::vector<unsigned char>& rgba) {
     int wrong = 0;
-    for (int py = 0; py < frameHeight; ++py)
-        for (int px = 0; px < frameWidth; ++px)
+    for (int py = 0; py < windowHeight; ++py)
+        for (int px = 0; px < windowWidth; ++px)
             if (isOutside(px, py) && !isBackground(pixel(rgba, px, py))) {
                 if (wrong++ < 5)
                     ADD_FAILURE() << "pixel (" << px << ", " << py << ") is not background: "
@@ -59,8 +60,8 @@ void expectBackgroundOutsideTheFace(const std::vector<unsigned char>& rgba) {
 double facePixelVariance(const std::vector<unsigned char>& rgba) {
     double sum = 0.0, squares = 0.0;
     int count = 0;
-    for (int py = 0; py < frameHeight; ++py)
-        for (int px = 0; px < frameWidth; ++px)
+    for (int py = 0; py < windowHeight; ++py)
+        for (int px = 0; px < windowWidth; ++px)
             if (isInside(px, py)) {
                 const double v = pixel(rgba, px, py)[0];
                 sum += v;
@@ -72,8 +73,8 @@ double facePixelVariance(const std::vector<unsigned char>& rgba) {
 }
 
 std::vector<unsigned char> drawFirstFrameFlat() {
-    uploadSolidTexture(imageTextures[1], 128, 128, 255, 4);  // normal along N everywhere
-    uploadSolidTexture(imageTextures[0], 255, 255, 255, 4);  // white colour
+    uploadSolidTexture(imageTextures[normalMapTexture], 128, 128, 255, 4);  // along N everywhere
+    uploadSolidTexture(imageTextures[colourTexture], 255, 255, 255, 4);     // white
     rotationAngle = 0.0f;
     renderFrame();
     return lastSwappedFrame();
@@ -89,7 +90,7 @@ TEST(Rendering, FlatNormalMapLightsFaceZeroAsTheDiffuseModelPredicts) {
     EXPECT_NEAR(expectedShade(543, 443), 3 / std::sqrt(19.0), 0.01);
 
     const shading::Agreement agreement = shading::compareWithModel(
-        0.0, frameWidth, frameHeight, shading::flatNormals(), shading::Output::diffuse,
+        0.0, windowWidth, windowHeight, shading::flatNormals(), shading::Output::diffuse,
         [&](int px, int py) { return pixel(rgba, px, py); });
     const int inside = agreement.pixels;
     EXPECT_GT(inside, 280 * 280);

@@ -10,6 +10,6 @@
 // undefined in OpenGL, so neither is a picture a test can trust.
 #include <vector>
 
-// The last frame caught: RGBA, bottom row first, 800x600. Empty before the
-// first swap.
+// The last frame caught: RGBA, bottom row first, the window's size. Empty
+// before the first swap.
 const std::vector<unsigned char>& lastSwappedFrame();

@@ -2,8 +2,8 @@
 
 #include <GL/freeglut.h>
 
+#include "app/window.h"
 #include "tests/support/gl_window.h"
-#include "tests/support/program_start.h"
 
 // On Windows the program's libraries call freeglut through the pointer that
 // its DLL's import table holds (__imp_glutSwapBuffers), in front of which no
@@ -17,9 +17,9 @@ static std::vector<unsigned char> captured;
 const std::vector<unsigned char>& lastSwappedFrame() { return captured; }
 
 static void __stdcall captureThenSwap() {
-    captured.resize(static_cast<std::size_t>(frameWidth * frameHeight * 4));
+    captured.resize(static_cast<std::size_t>(windowWidth * windowHeight * 4));
     glReadBuffer(GL_BACK);
-    readFramePixels(captured.data(), frameWidth, frameHeight);
+    readFramePixels(captured.data(), windowWidth, windowHeight);
     __real___imp_glutSwapBuffers();
 }
 

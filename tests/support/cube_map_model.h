@@ -10,13 +10,14 @@
 
 namespace model {
 
+constexpr int faceCount = 6;  // +X, -X, +Y, -Y, +Z, -Z, the order of upload
 constexpr int faceSize = 64;
 constexpr int faceBytes = faceSize * faceSize * 3;
 
 // Unnormalized direction of a texel, one row a face in upload order
 // (+X, -X, +Y, -Y, +Z, -Z), one term a component: the face's own axis is
 // "32" or "-32", the others are s or t with a sign.
-inline const char* const faceTable[6][3] = {
+inline const char* const faceTable[faceCount][3] = {
     {"32", "-t", "-s"}, {"-32", "-t", "s"}, {"s", "32", "t"},
     {"s", "-32", "-t"}, {"s", "-t", "32"},  {"-s", "-t", "-32"},
 };
@@ -71,7 +72,7 @@ inline FaceHit faceHit(const double d[3]) {
     return {d[2] > 0 ? 4 : 5, d[2] > 0 ? d[0] : -d[0], -d[1], az};
 }
 
-inline const char* const faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+inline const char* const faceNames[faceCount] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 
 // Fails the test for every byte of `actual` that differs from the model's
 // face (naming the first few), so a whole face is compared in one call.

@@ -17,7 +17,7 @@ void startProgramFromRepository() {
         ASSERT_TRUE(std::ifstream(name).good()) << name << " missing under " << BUMPMAP_SOURCE_DIR;
     runStartupSequence();
     setFixedState();
-    reshapeWindow(frameWidth, frameHeight);
+    reshapeWindow(windowWidth, windowHeight);
 }
 
 void uploadSolidTexture(GLuint texture, unsigned char r, unsigned char g, unsigned char b,

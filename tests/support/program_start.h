@@ -1,8 +1,8 @@
 #pragma once
 // Brings a test process to where the program stands when its main loop
 // starts: the program's window, the real start-up sequence with the Data/
-// pictures of the repository, the fixed state and the projection of an
-// 800x600 window. No callbacks are registered; the test draws frames itself.
+// pictures of the repository, the fixed state and the projection of its
+// window. No callbacks are registered; the test draws frames itself.
 #include <GL/gl.h>
 
 // Fails fatally, before the start-up sequence, if the pictures are missing:
@@ -13,6 +13,3 @@ void startProgramFromRepository();
 // One colour (RGB bytes) uploaded over an existing 2D texture name, size x size.
 void uploadSolidTexture(GLuint texture, unsigned char r, unsigned char g, unsigned char b,
                         int size);
-
-constexpr int frameWidth = 800;
-constexpr int frameHeight = 600;

@@ -99,9 +99,8 @@ inline Region regionOf(double degrees, int px, int py, int width, int height) {
 
 // A texel of the normalization cube map as a value in [0, 1].
 inline double cubeTexel(int face, int row, int col, int component) {
-    static const std::vector<unsigned char> faces[6] = {model::face(0), model::face(1),
-                                                        model::face(2), model::face(3),
-                                                        model::face(4), model::face(5)};
+    static const std::vector<unsigned char> faces[model::faceCount] = {
+        model::face(0), model::face(1), model::face(2), model::face(3), model::face(4), model::face(5)};
     return faces[face][static_cast<std::size_t>((row * model::faceSize + col) * 3 + component)] /
            255.0;
 }

@@ -27,7 +27,7 @@ std::vector<unsigned char> productFace(int face) {
 // The oracle itself: the direction the model puts at a texel must select that
 // same face and texel under the cube-map face selection rule, applied forwards.
 TEST(CubeMapTexels, ModelAgreesWithFaceSelectionRule) {
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < model::faceCount; ++f) {
         for (int r = 0; r < 64; ++r) {
             for (int c = 0; c < 64; ++c) {
                 double d[3];
@@ -46,7 +46,7 @@ TEST(CubeMapTexels, ModelAgreesWithFaceSelectionRule) {
 }
 
 TEST(CubeMapTexels, WholeMapMatchesModel) {
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < model::faceCount; ++f) {
         model::expectFaceMatches(f, productFace(f));
     }
 }
@@ -70,8 +70,8 @@ TEST(CubeMapTexels, SelectedTexels) {
         {5, 0, 0, {200, 200, 53}}, {5, 0, 63, {54, 200, 53}}, {5, 63, 0, {200, 54, 53}},
         {5, 31, 31, {129, 129, 0}}, {5, 32, 32, {125, 125, 0}},
     };
-    std::vector<unsigned char> faces[6];
-    for (int f = 0; f < 6; ++f) faces[f] = productFace(f);
+    std::vector<unsigned char> faces[model::faceCount];
+    for (int f = 0; f < model::faceCount; ++f) faces[f] = productFace(f);
     for (const Case& k : cases) {
         const unsigned char* texel = &faces[k.face][(k.row * 64 + k.col) * 3];
         for (int ch = 0; ch < 3; ++ch)
@@ -105,7 +105,7 @@ TEST(CubeMapTexels, ComponentsAreTruncatedNotRounded) {
 }
 
 TEST(CubeMapTexels, NoByteIs255AndAxesReachTheirEnds) {
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < model::faceCount; ++f) {
         const std::vector<unsigned char> face = productFace(f);
         for (int i = 0; i < model::faceBytes; ++i)
             ASSERT_NE(face[i], 255) << faceNames[f] << " byte " << i;

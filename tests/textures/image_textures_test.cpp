@@ -33,15 +33,21 @@ TEST_F(ImageTextures, BothPicturesReadBackAsWrittenAtTheirSizes) {
     EXPECT_EQ(stopCapture(err), "");
     EXPECT_EQ(stopCapture(out), "");
     ASSERT_EQ(loaded, 1);
-    EXPECT_NE(imageTextures[0], imageTextures[1]);
+    EXPECT_NE(imageTextures[colourTexture], imageTextures[normalMapTexture]);
 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const TestPicture* pictures[2] = {&colourPicture, &normalPicture};
-    for (int i = 0; i < 2; ++i) {
-        const TestPicture& picture = *pictures[i];
-        SCOPED_TRACE(i == 0 ? "colour texture" : "normal map");
-        ASSERT_NE(imageTextures[i], 0u);
-        glBindTexture(GL_TEXTURE_2D, imageTextures[i]);
+    struct Upload {
+        int texture;
+        const TestPicture& picture;
+        const char* what;
+    };
+    const Upload uploads[] = {{colourTexture, colourPicture, "colour texture"},
+                              {normalMapTexture, normalPicture, "normal map"}};
+    for (const Upload& upload : uploads) {
+        const TestPicture& picture = upload.picture;
+        SCOPED_TRACE(upload.what);
+        ASSERT_NE(imageTextures[upload.texture], 0u);
+        glBindTexture(GL_TEXTURE_2D, imageTextures[upload.texture]);
         EXPECT_EQ(levelParameter(GL_TEXTURE_WIDTH), picture.width);
         EXPECT_EQ(levelParameter(GL_TEXTURE_HEIGHT), picture.height);
         EXPECT_EQ(levelParameter(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
@@ -68,7 +74,7 @@ TEST_F(ImageTextures, LeavesNormalMapBoundAndDefaultUnpackAlignment) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(unpack, 4);
     EXPECT_EQ(active, GL_TEXTURE0_ARB);
-    EXPECT_EQ(static_cast<GLuint>(bound), imageTextures[1]);
+    EXPECT_EQ(static_cast<GLuint>(bound), imageTextures[normalMapTexture]);
 }
 
 TEST(LoadBitmap, NullNameGivesNothing) {

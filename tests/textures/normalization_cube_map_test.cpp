@@ -16,7 +16,7 @@
 
 namespace {
 
-const GLenum faceTargets[6] = {
+const GLenum faceTargets[model::faceCount] = {
     GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB,
     GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB,
     GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB,
@@ -72,7 +72,7 @@ TEST(NormalizationCubeMap, FacesReadBackAsTheModel) {
     EXPECT_EQ(requestedSizes[0], 12288u);
 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < model::faceCount; ++f) {
         EXPECT_EQ(faceLevelParameter(f, 0, GL_TEXTURE_WIDTH), 64) << faceNames[f];
         EXPECT_EQ(faceLevelParameter(f, 0, GL_TEXTURE_HEIGHT), 64) << faceNames[f];
         EXPECT_EQ(faceLevelParameter(f, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8) << faceNames[f];
@@ -101,7 +101,7 @@ TEST(NormalizationCubeMap, WithoutFaceBufferReportsAndLeavesFacesEmpty) {
     EXPECT_EQ(beforeFlush, "") << "the message form does not flush";
     EXPECT_EQ(written, "Not enough memory.");
     EXPECT_EQ(requestedSizes.size(), 1u);
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < model::faceCount; ++f)
         EXPECT_EQ(faceLevelParameter(f, 0, GL_TEXTURE_WIDTH), 0) << faceNames[f] << " was uploaded";
     expectParametersAndBinding();
 }

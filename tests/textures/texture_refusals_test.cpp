@@ -88,8 +88,8 @@ TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
     EXPECT_EQ(outText, "");
     EXPECT_EQ(opened.count("normal3.bmp") == 1, k.normalOpened);
     // No texture name was generated.
-    EXPECT_EQ(imageTextures[0], 0u);
-    EXPECT_EQ(imageTextures[1], 0u);
+    EXPECT_EQ(imageTextures[colourTexture], 0u);
+    EXPECT_EQ(imageTextures[normalMapTexture], 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, TextureRefusals, testing::ValuesIn(refusalCases),

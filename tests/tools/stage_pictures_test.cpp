@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cube_map_model.h"
 #include "tests/support/scratch_dir.h"
@@ -89,8 +90,8 @@ TEST(StagePictures, WritesEveryPictureAtItsSize) {
     std::vector<Case> cases = {
         {"normal-map.png", 256, 256},
         {"cube-map.png", 4 * cubeCell, 3 * cubeCell},
-        {"light-vectors.png", 800, 600},
-        {"final.png", 800, 600},
+        {"light-vectors.png", windowWidth, windowHeight},
+        {"final.png", windowWidth, windowHeight},
     };
     for (int i = 0; i < turnFrames; ++i) cases.push_back({turnFrameName(i), turnWidth, turnHeight});
     for (const int size : iconSizes) cases.push_back({iconName(size), size, size});
@@ -111,7 +112,7 @@ TEST(StagePictures, CubeMapCrossHoldsEveryFaceOfTheModelInItsCell) {
     Picture cross;
     ASSERT_NO_FATAL_FAILURE(decode(scratch / "cube-map.png", cross));
     ASSERT_EQ(cross.width, 4 * cubeCell);
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < model::faceCount; ++f)
         for (int corner : {0, crossTexelSize - 1}) {
             SCOPED_TRACE(std::string(model::faceNames[f]) + (corner == 0 ? ", top left" : ", bottom right"));
             std::vector<unsigned char> face(model::faceBytes);
@@ -164,8 +165,8 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
     const int quarterTurn = turnFrames / 4;
     const std::string quarter = turnFrameName(quarterTurn);
     const Case cases[] = {
-        {"final.png", stageAngle, 800, 600, shading::Output::diffuse, 60000},
-        {"light-vectors.png", stageAngle, 800, 600, shading::Output::light, 60000},
+        {"final.png", stageAngle, windowWidth, windowHeight, shading::Output::diffuse, 60000},
+        {"light-vectors.png", stageAngle, windowWidth, windowHeight, shading::Output::light, 60000},
         {quarter.c_str(), 360.0 * quarterTurn / turnFrames, turnWidth, turnHeight, shading::Output::diffuse, 10000},
     };
     for (const Case& c : cases) {
