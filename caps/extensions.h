@@ -17,5 +17,7 @@ bool hasExtension(const char* list, const char* name);
 
 // True when all four required extensions are present; the entry points are
 // then set and the confirmation line has been written. False otherwise, with
-// nothing written and the entry points left null.
+// the entry points left null and nothing on standard output; if the working
+// copy of the extension string cannot be allocated, "Out of memory." goes to
+// standard error first.
 bool checkExtensions();

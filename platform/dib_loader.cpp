@@ -22,6 +22,8 @@ constexpr FileErrorRow fileErrorRows[] = {DIB_FILE_ERRORS(DIB_FILE_ERROR_ROW)};
 
 std::string messageText(BmpMessage message, const char* fileName) {
     switch (message) {
+        // The OpenGL auxiliary library's DIB loader ends this text in a line
+        // feed, and a message box shows it as it is: so it stays.
         case BmpMessage::failedToOpen: return std::string("Failed to open DIB file ") + fileName + ".\n";
         case BmpMessage::unknownFormat: return "Unknown DIB file format.";
         case BmpMessage::outOfMemory: return "Out of memory.";

@@ -39,7 +39,7 @@ DibFileError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
     if (buffer == nullptr) return DibFileError::outOfMemory;
     std::size_t done = 0;
     while (done < wanted) {
-        // The cap keeps every request within a DWORD.
+        // No cap needed: the file is within bmpMaxFileBytes, far below 4 GiB.
         const DWORD request = static_cast<DWORD>(wanted - done);
         DWORD got = 0;
         if (!ReadFile(file, buffer + done, request, &got, nullptr)) {
