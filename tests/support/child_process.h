@@ -1,6 +1,9 @@
 #pragma once
 // Runs a program as a child process with prepared standard input and collects
 // what it writes and how it ends: the way to test code that ends the process.
+// How a child is started differs per platform (posix_child_process.cpp,
+// win32_child_process.cpp); what is the same everywhere is in
+// child_process.cpp.
 #include <string>
 #include <vector>
 
@@ -26,15 +29,26 @@ struct ChildOptions {
     int user = -1;  // a user (and group) id to run as; -1 keeps the test's own
 };
 
+// Starts `argv[0]` (a path, not looked up on the PATH) with the rest of
+// `argv` as its arguments and the streams, folder, environment and user that
+// `options` give. Writes `input` to its standard input, if that is a pipe,
+// and closes it, so the child sees the end of its input; then collects both
+// output streams until the child closes them and waits for it to end. A
+// child still running `options.timeoutSeconds` after it started is killed
+// (timedOut, and the signal that ended it). A child that cannot be started
+// gives exitStatus -1 and no signal. On POSIX one that cannot enter its
+// folder, or become the user, ends with status 127, or 126; Windows has no
+// user to run as, and there such a child does not start.
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
                      const ChildOptions& options);
 
-// `argv[0]` is the program's path. `input` is written to its standard input,
-// which is then closed; `workDir`, if not empty, is its working directory.
-// `extraEnv` holds "NAME=value" entries added to the environment, each
-// replacing an inherited variable of the same name.
-// Gives up and kills the child after `timeoutSeconds`.
+// The short form: the options it names, the streams as pipes.
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input,
                      const std::string& workDir = "",
                      const std::vector<std::string>& extraEnv = {},
                      int timeoutSeconds = 60);
+
+// The child's environment: this process's own, with each "NAME=value" of
+// `extraEnv` in place of an inherited entry of the same name (not beside it,
+// where a lookup that takes the first match would miss it), in order.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extraEnv);

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "tests/support/scratch_dir.h"
 
@@ -42,10 +40,7 @@ OutputCapture startCapture(int fd) {
     return capture;
 }
 
-std::string capturedBytes(const OutputCapture& capture) {
-    std::ifstream in(capture.path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string capturedBytes(const OutputCapture& capture) { return readFile(capture.path); }
 
 std::string stopCapture(OutputCapture& capture) {
     flushAll();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
 #include <vector>
 
 #include "app/startup.h"
@@ -14,7 +14,7 @@ void startProgramFromRepository() {
     openTestWindow();
     ASSERT_EQ(chdir(BUMPMAP_SOURCE_DIR), 0);
     for (const char* name : {"Data/white.bmp", "Data/normal3.bmp"})
-        ASSERT_TRUE(std::ifstream(name).good()) << name << " missing under " << BUMPMAP_SOURCE_DIR;
+        ASSERT_TRUE(std::filesystem::is_regular_file(name)) << name << " missing under " << BUMPMAP_SOURCE_DIR;
     runStartupSequence();
     setFixedState();
     reshapeWindow(windowWidth, windowHeight);

@@ -1,6 +1,7 @@
 #pragma once
 // Scratch space for a test: a fresh empty folder under the temporary folder,
-// removed with everything in it when the test is done with it, pass or fail.
+// removed with everything in it when the test is done with it, pass or fail;
+// and the whole-file reads and writes that every test uses on such files.
 #include <string>
 
 // TMPDIR when it is set, else the system's folder for temporary files.

@@ -1,9 +1,5 @@
 #include "tests/support/win32_child_process.h"
 
-#include <cstring>
-
-extern char** environ;
-
 namespace {
 
 // One argument as the C runtime of the child splits it again: quoted when it
@@ -26,18 +22,11 @@ std::string quoted(const std::string& argument) {
     return text + "\"";
 }
 
-// The parent's environment with the extra entries, an extra one replacing an
-// inherited one of the same name, as one block of NUL-terminated strings.
+// The child's environment as CreateProcess takes it: one block of
+// NUL-terminated strings, ended by an empty one.
 std::string environmentBlock(const std::vector<std::string>& extraEnv) {
     std::string block;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string prefix = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& extra : extraEnv) replaced = replaced || extra.rfind(prefix, 0) == 0;
-        if (!replaced) block += entry + '\0';
-    }
-    for (const std::string& extra : extraEnv) block += extra + '\0';
+    for (const std::string& entry : childEnvironment(extraEnv)) block += entry + '\0';
     return block + '\0';
 }
 

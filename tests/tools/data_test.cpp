@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,7 +83,7 @@ TEST(MakeData, WritesExactlyTheCommittedFiles) {
 TEST(MakeData, ReportsAnOutputItCannotWrite) {
     const ScratchDir scratch;
     const std::string& temp = scratch.path();
-    std::ofstream(temp + "/plain") << "a file, not a directory";
+    ASSERT_TRUE(writeFile(temp + "/plain", "a file, not a directory"));
     const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
     EXPECT_EQ(r.exitStatus, 1);
     // The reason in parentheses is the system's own, worded per platform.
