@@ -57,14 +57,29 @@ bool runCaseInChild(const std::string& self, const std::vector<std::string>& arg
     return runSelfAsChild(self, args, inChildVariable, name);
 }
 
+// Without a display every case would fail at its first window, and GLUT ends
+// the process there, so the run stops before any case with how to run them.
+bool windowCanOpen(const char* self) {
+    std::string why;
+    if (windowSystemAnswers(why)) return true;
+    std::fprintf(stderr,
+                 "%s: the window tests need an X display, and %s.\n"
+                 "Run them with tools/test.sh (it starts Xvfb when there is no display), or under an "
+                 "X server of your own: xvfb-run -a ctest --preset default\n",
+                 self, why.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);  // before gtest takes its own
     testing::InitGoogleTest(&argc, argv);
+    // Listing needs no window: the build lists every program's cases.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    if (std::getenv(inChildVariable) == nullptr && !windowCanOpen(argv[0])) return 1;
     const std::string filter = GTEST_FLAG_GET(filter);
-    if (std::getenv(inChildVariable) != nullptr || GTEST_FLAG_GET(list_tests) || namesOneCase(filter))
-        return RUN_ALL_TESTS();
+    if (std::getenv(inChildVariable) != nullptr || namesOneCase(filter)) return RUN_ALL_TESTS();
 
     const std::string self = ownPath();
     std::vector<std::string> cases;

@@ -1,11 +1,25 @@
 #include "tests/support/self_process.h"
 
+#include <X11/Xlib.h>
 #include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+bool windowSystemAnswers(std::string& why) {
+    // What glutInit would do first; it ends the process when this fails.
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr) {
+        XCloseDisplay(display);
+        return true;
+    }
+    const char* name = std::getenv("DISPLAY");
+    why = name == nullptr || *name == '\0' ? "DISPLAY is not set"
+                                          : std::string("the display \"") + name + "\" does not answer";
+    return false;
+}
 
 std::string ownPath() {
     char path[PATH_MAX];

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <system_error>
 
 std::string temporaryFolder() {
@@ -30,6 +31,29 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return !out.fail();
 }
 
+namespace {
+
+void removeFolder(const std::string& path) {
+    std::error_code ignored;  // a test may have made parts unwritable; take what can be taken
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+// The folders not yet removed. A process that ends through exit runs no
+// destructor of a test's: GLUT ends it so when it finds no display, and so
+// does the program's own fatal exit. Those folders go at exit instead.
+std::set<std::string>& heldFolders() {
+    static std::set<std::string> folders;
+    return folders;
+}
+
+void removeHeldFolders() {
+    for (const std::string& path : heldFolders()) removeFolder(path);
+}
+
+}  // namespace
+
 ScratchDir::ScratchDir() {
     // A fresh name each try; making the folder fails if the name is taken, so
     // two tests never share one.
@@ -42,12 +66,15 @@ ScratchDir::ScratchDir() {
         if (std::filesystem::create_directory(candidate, failed) && !failed) path_ = candidate;
     }
     EXPECT_FALSE(path_.empty()) << "cannot make a folder under " << temporaryFolder();
+    if (path_.empty()) return;
+    heldFolders().insert(path_);
+    // Registered after the set exists, so it runs before the set is destroyed.
+    static const bool removedAtExit = std::atexit(removeHeldFolders) == 0;
+    (void)removedAtExit;
 }
 
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;
-    std::error_code ignored;  // a test may have made parts unwritable; take what can be taken
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    heldFolders().erase(path_);
+    removeFolder(path_);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool windowSystemAnswers(std::string&) { return true; }
+
 std::string ownPath() {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
