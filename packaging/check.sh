@@ -33,7 +33,7 @@ if ! { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
 fi
 
 version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-title="Velmo's Per-Pixel Bumpmapping Tutorial"
+title=$(tools/screenshot.sh --title)  # the program's own, from app/window.h
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-packages.XXXXXX")
 cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT

@@ -19,47 +19,27 @@ build="$root/build-windows"
 # freeglut and GoogleTest built for Windows: made once, kept with the build.
 deps="$build/deps"
 
-packages=(cmake make g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 dpkg-dev googletest
-          xvfb xauth x11-utils imagemagick)
+# What building and running it needs (tools/windows-packages.txt: fonts-wine
+# among them, for the glyphs of the window frames' buttons; see tools/wine.sh),
+# and freeglut's source, from Debian.
+install_missing() { tools/install-deps.sh --source freeglut tools/windows-packages.txt; }
 
-install_missing() {
-    local missing=() p
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    local need_sources=0
-    apt-cache showsrc freeglut 2>/dev/null | grep -q '^Package: freeglut' || need_sources=1
-    [ ${#missing[@]} -eq 0 ] && [ $need_sources -eq 0 ] && return 0
-    if [ "$(id -u)" -ne 0 ]; then
-        [ ${#missing[@]} -gt 0 ] && echo "Missing Debian packages: ${missing[*]}" >&2
-        [ $need_sources -eq 1 ] && echo "apt has no deb-src entry (needed by: apt-get source freeglut)" >&2
-        echo "Run this script once as root to install them." >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    if [ $need_sources -eq 1 ]; then
-        # The same archives as the binary entries, for source packages.
-        local list=/etc/apt/sources.list.d/bumpmap-deb-src.sources
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
-        elif [ -f /etc/apt/sources.list ]; then
-            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/bumpmap-deb-src.list
-        fi
-    fi
-    echo "Installing: ${missing[*]:-nothing; updating the package lists}"
-    apt-get update
-    [ ${#missing[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing[@]}"
-}
-
-# Cross-builds one CMake project from SOURCE into $deps.
+# Cross-builds one CMake project from SOURCE into $deps. Its output, warnings
+# and all, goes to a log that is shown only if the build fails: it is not our
+# code.
 cross_build() {
     local name=$1 source=$2
+    local log="$deps/build-$name.log"
     shift 2
-    cmake -S "$source" -B "$deps/build-$name" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_INSTALL_PREFIX="$deps" "$@" >/dev/null
-    cmake --build "$deps/build-$name" -j2 >/dev/null
-    cmake --install "$deps/build-$name" >/dev/null
+    if ! { cmake -S "$source" -B "$deps/build-$name" -DCMAKE_BUILD_TYPE=Release \
+               -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+               -DCMAKE_INSTALL_PREFIX="$deps" "$@" &&
+           cmake --build "$deps/build-$name" -j"$(nproc)" &&
+           cmake --install "$deps/build-$name"; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "Building $name for Windows failed; its log is above and in $log" >&2
+        exit 1
+    fi
 }
 
 build_deps() {
@@ -82,7 +62,7 @@ build_program() {
     install_missing
     build_deps
     cmake --preset windows >/dev/null
-    cmake --build --preset windows -j2
+    cmake --build --preset windows -j"$(nproc)"
 }
 
 # start_wine and stop_wine: a fresh Wine prefix for this run.
@@ -93,37 +73,20 @@ display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 run_program() {
     if display_answers; then
         start_wine
-        wine "$build/app/bumpmap.exe"
+        wine "$build/app/bumpmap.exe" "$@"
         return
     fi
-    local shot="$root/screenshot-windows.png" seconds="${BUMPMAP_SECONDS:-4}"
-    rm -f "$shot"
-    echo "No display: running under Xvfb for $seconds seconds."
-    local status=0
-    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" screenshot "$seconds" "$shot" || status=$?
-    if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
-        echo "No screenshot was taken (status $status)." >&2
-        exit 1
-    fi
-    echo "Screenshot of the window: $shot"
+    tools/screenshot.sh "$root/screenshot-windows.png" "$0" under-wine "$@"
 }
 
-# Under the X server just made: runs the program for SECONDS, then saves its
-# window to SHOT.
-take_screenshot() {
-    local seconds=$1 shot=$2 status=0
+# The program under a Wine started under the X server it finds (the one
+# tools/screenshot.sh made). Ended from outside with SIGTERM, it takes
+# Wine down with it: the wait returns at once, and the exit stops Wine.
+run_under_wine() {
     start_wine
-    wine "$build/app/bumpmap.exe" </dev/null &
-    local pid=$!
-    sleep "$seconds"
-    if ! kill -0 $pid 2>/dev/null; then
-        wait $pid || status=$?
-        echo; echo "bumpmap.exe stopped during start-up (status $status); no screenshot." >&2
-        return 1
-    fi
-    import -window "Velmo's Per-Pixel Bumpmapping Tutorial" "$shot" || status=$?
-    kill $pid
-    return $status
+    trap 'exit 143' TERM
+    wine "$build/app/bumpmap.exe" "$@" &
+    wait $!
 }
 
 run_tests() {
@@ -140,6 +103,6 @@ case "${1:-}" in
         display_answers || exec tools/with-display.sh "$0" test
         build_program && run_tests ;;
     "") build_program && run_program ;;
-    screenshot) take_screenshot "$2" "$3" ;;  # run_program's own step
+    under-wine) shift; run_under_wine "$@" ;;  # run_program's own step, under Xvfb
     *) echo "usage: tools/windows.sh [build|test|deps]" >&2; exit 2 ;;
 esac

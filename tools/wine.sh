@@ -9,10 +9,15 @@ start_wine() {
     WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-wine.XXXXXX")
     export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
     trap 'stop_wine' EXIT
+    echo "Making a fresh Wine prefix for this run (about 20 seconds)"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
+    # Debian's Wine does not look in /usr/share/wine/fonts (fonts-wine) by
+    # itself; from the prefix's own Fonts folder it takes them, Marlett among
+    # them, which draws the glyphs of the window frames' buttons.
+    ln -s /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # One server kept for the whole run: each program then starts in a
     # fraction of a second instead of bringing a server up and down. Wine's
     # own background processes start with the first program and stay as long
@@ -22,7 +27,18 @@ start_wine() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# The server, and with it every program of the prefix, ended; then the
+# prefix and the server's own folder in TMPDIR (wine-XXXXXX, holding
+# server-DEVICE-INODE of the prefix) removed.
 stop_wine() {
+    local server folder
+    server=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")") || true
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true  # gone, before its folder goes
+    for folder in "${TMPDIR:-/tmp}"/wine-*/; do
+        [ -d "$folder$server" ] || continue
+        rm -rf "${folder:?}$server"
+        rmdir "$folder" 2>/dev/null || true
+    done
     rm -rf "$WINEPREFIX"
 }

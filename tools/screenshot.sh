@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the program for a few seconds under a private Xvfb and saves a
+# picture of its window, found by its title. The title is read from
+# app/window.h, where the program takes it from, so it is written once.
+#
+#   tools/screenshot.sh SHOT COMMAND [ARGUMENT...]
+#   tools/screenshot.sh --title          prints the title it looks for
+#
+# COMMAND gets exactly the arguments that follow it, and no input. Once its
+# window is there it runs BUMPMAP_SECONDS seconds more (4 by default); then
+# the window is saved to SHOT (a PNG) and COMMAND is ended with SIGTERM, and
+# waited for. Used by tools/run.sh and tools/windows.sh with no display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+title=$(sed -n 's/^inline constexpr char windowTitle\[\] = "\(.*\)";$/\1/p' "$root/app/window.h")
+if [ -z "$title" ]; then
+    echo "screenshot.sh: no windowTitle found in $root/app/window.h" >&2
+    exit 1
+fi
+
+usage() { echo "usage: tools/screenshot.sh SHOT COMMAND [ARGUMENT...] | --title" >&2; exit 2; }
+
+# Under the X server: the program, its window, a pause, the picture.
+under_x() {
+    local shot=$1 seconds=$2 pid
+    shift 2
+    "$@" </dev/null &
+    pid=$!
+    # The pause counts from the window: start-up may take long (making a
+    # Wine prefix takes about 20 seconds), so it is waited for, within reason.
+    local tenths=0
+    until xwininfo -name "$title" >/dev/null 2>&1; do
+        running "$pid" || return 1
+        if [ $tenths -ge 1200 ]; then
+            echo "No window titled \"$title\" after 120 seconds: no screenshot." >&2
+            kill "$pid"
+            wait "$pid" || true
+            return 1
+        fi
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    sleep "$seconds"
+    running "$pid" || return 1
+    local status=0
+    import -window "$title" "$shot" || status=$?
+    kill "$pid"
+    wait "$pid" || true  # gone before its X server goes
+    return "$status"
+}
+
+# True while the program runs; once it has ended, says so with its status.
+running() {
+    local status=0
+    kill -0 "$1" 2>/dev/null && return 0
+    wait "$1" || status=$?
+    echo; echo "The program stopped (status $status) before its window could be saved." >&2
+    return 1
+}
+
+case "${1:-}" in
+    --title) echo "$title"; exit 0 ;;
+    --under-x) shift; under_x "$@"; exit ;;  # the step run under Xvfb, below
+    "" | -*) usage ;;
+esac
+[ $# -ge 2 ] || usage
+shot=$1
+shift
+seconds=${BUMPMAP_SECONDS:-4}
+rm -f "$shot"
+echo "No display: running under Xvfb, to save the window $seconds seconds after it opens."
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --under-x "$shot" "$seconds" "$@" || status=$?
+if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
+    echo "No screenshot was taken (status $status)." >&2
+    exit 1
+fi
+echo "Screenshot of the window: $shot"
