@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the program and its tests and runs them twice: as they are, and
-# built with AddressSanitizer and UndefinedBehaviorSanitizer (the CMake
-# presets "default" and "sanitize"). The tests that open windows share one X
-# server for the whole run (Xvfb when there is no display). Exits non-zero on
-# any failure or sanitizer report.
+# Builds the program and its tests and runs them: as they are, and built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (the CMake presets
+# "default" and "sanitize"), and the window tests once more on Mesa's other
+# software rasteriser. The tests that open windows share one X server for the
+# whole run (Xvfb when there is no display). Exits non-zero on any failure or
+# sanitizer report.
 #
 # The public BMP test suite's cases run too when BUMPMAP_BMP_SUITE names its
 # folder (see the README).
@@ -12,13 +13,23 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
 
+cmake --preset default
+# The same settings but for the sanitizers: what it would print again (the
+# BMP suite's line, among others) is left out; its errors still show.
+cmake --preset sanitize >/dev/null
 for preset in default sanitize; do
-    cmake --preset "$preset"
     cmake --build --preset "$preset" -j"$jobs"
 done
 
 # LeakSanitizer checks the tests of pure code; the window tests leave leaks to
 # valgrind (see tests/CMakeLists.txt). Any report fails the run.
+#
+# The window tests compare drawn frames with models within tolerances; run
+# on softpipe as well as llvmpipe (Mesa's default), a tolerance that fits
+# one rasteriser's rounding only shows up here rather than on another
+# machine's driver.
 tools/with-display.sh bash -c "
     ctest --preset default -j$jobs &&
-    ctest --preset sanitize -j$jobs"
+    ctest --preset sanitize -j$jobs &&
+    echo 'The window tests again, on softpipe:' &&
+    GALLIUM_DRIVER=softpipe ctest --preset default -L gl -j$jobs"
