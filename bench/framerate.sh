@@ -8,28 +8,40 @@
 # The numbers come from bench/frame_counter.cpp, preloaded into both
 # programs; the program itself carries no counter.
 #
-#   tools/framerate.sh [ROUNDS]      default 5 rounds
-#   tools/framerate.sh --profile     callgrind over a few hundred frames
+#   bench/framerate.sh [ROUNDS]      default 5 rounds
+#   bench/framerate.sh --profile     callgrind over a few hundred frames
 #
-# Environment: BUMPMAP_BUILD (build dir, default build), RUN_SECONDS (measuring
-# window per run, default 5), WARMUP_SECONDS (default 1), PROFILE_FRAMES (300).
-# Runs under the current DISPLAY, or its own xvfb-run -a when there is none.
+# Environment: BUMPMAP_BUILD (a build folder with the benchmarks on; by
+# default the "bench" preset's, build-bench/, configured and built here),
+# RUN_SECONDS (measuring window per run, default 5), WARMUP_SECONDS
+# (default 1), PROFILE_FRAMES (300). Runs under the current DISPLAY, or its
+# own xvfb-run -a when there is none.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${BUMPMAP_BUILD:-build}
-case $build in /*) ;; *) build=$root/$build ;; esac
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
 
-# The yardstick and the counter are built with the benchmarks.
-if ! grep -q '^BUMPMAP_BENCHMARKS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-    cmake -S "$root" -B "$build" -DBUMPMAP_BENCHMARKS=ON >/dev/null
+# The yardstick and the counter are built with the benchmarks, in a folder
+# of their own: the settings of any other build are left as they are.
+targets=(bumpmap empty_loop frame_counter make_data)
+if [ -z "${BUMPMAP_BUILD:-}" ]; then
+    build=$root/build-bench
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}" >/dev/null
+else
+    build=$BUMPMAP_BUILD
+    case $build in /*) ;; *) build=$root/$build ;; esac
+    if ! grep -q '^BUMPMAP_BENCHMARKS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+        echo "$build is not a build with the benchmarks on (-DBUMPMAP_BENCHMARKS=ON);" \
+             "leave BUMPMAP_BUILD unset to use the bench preset's build-bench/" >&2
+        exit 1
+    fi
+    cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target bumpmap empty_loop frame_counter make_data >/dev/null
 
 if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
     "$build/tools/make_data" Data
