@@ -6,17 +6,29 @@
 #   2. with a cut-short normal map, so that start-up fails: the error path
 #      must release what it took, too.
 # Noise from the driver and the system libraries is suppressed by
-# tools/memcheck.supp, each entry with its reason. Expects the build of
-# tools/test.sh in build/ (or BUMPMAP_BUILD_DIR, relative to the repository
-# or absolute). Works from any folder; its scratch files go when it ends.
+# tools/memcheck.supp, each entry with its reason.
+#
+#   tools/memcheck.sh [FRAMES]
+#
+# Builds what it runs first: the program and the library that ends it after
+# the frames (stop_after_frames, one of the tests' helpers), with the
+# "default" preset in build/, or in BUMPMAP_BUILD_DIR (relative to the
+# repository or absolute), which must then be a build with the tests on.
+# Works from any folder; its scratch files go when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 frames="${1:-30}"
-build="${BUMPMAP_BUILD_DIR:-build}"
-case $build in /*) ;; *) build="$root/$build" ;; esac
+if [ -z "${BUMPMAP_BUILD_DIR:-}" ]; then
+    build="$root/build"
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j"$(nproc)" --target bumpmap stop_after_frames >/dev/null
+else
+    build=$BUMPMAP_BUILD_DIR
+    case $build in /*) ;; *) build="$root/$build" ;; esac
+    cmake --build "$build" -j"$(nproc)" --target bumpmap stop_after_frames >/dev/null
+fi
 shim="$build/tests/support/libstop_after_frames.so"
-[ -x "$build/app/bumpmap" ] && [ -f "$shim" ] || { echo "build first: tools/test.sh" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-memcheck.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
