@@ -11,12 +11,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
 enum class Data { sound, normalMapMissing, normalMapEmpty };
 
-const char confirmation[] = "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n";
+const std::string confirmation = confirmationText + "\n";
 // What the stand-in for closing the window says once it has seen the frames.
 const char framesDrawn[] = "stop_after_frames: 3 frames drawn\n";
 
@@ -45,7 +46,7 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
         {"output's reader gone, sound data", S::pipe, S::readerGone, S::pipe, Data::sound, "", framesDrawn,
          0},
         {"every stream closed, sound data", S::closed, S::closed, S::closed, Data::sound, "", "", 0},
-        {"all as usual, sound data", S::pipe, S::pipe, S::pipe, Data::sound, confirmation, framesDrawn, 0},
+        {"all as usual, sound data", S::pipe, S::pipe, S::pipe, Data::sound, confirmation.c_str(), framesDrawn, 0},
     };
     const std::string white = readFile(BUMPMAP_SOURCE_DIR "/Data/white.bmp");
     const std::string normals = readFile(BUMPMAP_SOURCE_DIR "/Data/normal3.bmp");

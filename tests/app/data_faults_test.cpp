@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(DataFaults, ALinkToASoundPictureLoads) {
     options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
                         "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
     const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
-    EXPECT_EQ(r.out, "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n");
+    EXPECT_EQ(r.out, confirmationText + "\n");
     EXPECT_EQ(r.exitStatus, 0) << r.err;
 }
 

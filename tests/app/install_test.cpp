@@ -7,6 +7,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(Install, PutsTheProgramAndItsDataWhereTheProgramFindsThem) {
     const ChildResult run = runChild({program}, "", dataFolder,
                                      {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
                                       "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
-    EXPECT_EQ(run.out, "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n");
+    EXPECT_EQ(run.out, confirmationText + "\n");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 

@@ -11,10 +11,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
-const std::string confirmation = "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n";
+const std::string confirmation = confirmationText + "\n";
 
 struct Path {
     const char* name;

@@ -15,11 +15,12 @@
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/win32_child_process.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
 // The console's text mode ends the line with CR LF, as Windows users expect.
-const std::string confirmation = "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\r\n";
+const std::string confirmation = confirmationText + "\r\n";
 
 struct WindowQuery {
     DWORD processId;

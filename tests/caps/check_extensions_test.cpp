@@ -10,10 +10,11 @@
 #include "platform/gl_queries.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/confirmation_line.h"
 
 namespace {
 
-const char confirmationLine[] = "Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet\n";
+const std::string confirmationLine = confirmationText + "\n";
 
 // What the fake driver says. The list lives in a writable array so that the
 // test can see whether the check wrote into it.
@@ -82,10 +83,10 @@ TEST_F(CheckExtensions, AllFourPresentSetsEntryPointsAndConfirmsOnce) {
     EXPECT_EQ(multitexture::glClientActiveTextureARB, &fakeClientActiveTexture);
     EXPECT_EQ(procQueries,
               (std::vector<std::string>{"glActiveTextureARB", "glClientActiveTextureARB"}));
-    EXPECT_EQ(out.str(), std::string(confirmationLine));
+    EXPECT_EQ(out.str(), confirmationLine);
     // The line is flushed once it is complete, not left in the buffer.
     ASSERT_FALSE(out.flushedAt.empty());
-    EXPECT_EQ(out.flushedAt.back(), std::strlen(confirmationLine));
+    EXPECT_EQ(out.flushedAt.back(), confirmationLine.size());
     // The driver's string keeps its spaces: only the working copy changed.
     EXPECT_STREQ(driverList, fullList);
 }

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -23,11 +21,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 const std::string suiteDir = BUMPMAP_BMP_SUITE_DIR;
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
@@ -50,7 +43,7 @@ bool imageMagickPixels(const std::string& path, Bytes& pixels) {
     const std::string out = scratch / "reference.rgb";
     const std::string command = "convert '" + path + "' -depth 8 -flip 'rgb:" + out + "' 2>/dev/null";
     const bool ok = std::system(command.c_str()) == 0;
-    pixels = readFile(out);
+    pixels = readBytes(out);
     return ok;
 }
 
@@ -78,7 +71,7 @@ class GoodFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoodFile, MatchesImageMagickOrIsAnUnknownFormat) {
     const std::string path = suiteDir + "/g/" + GetParam();
-    const Bytes file = readFile(path);
+    const Bytes file = readBytes(path);
     ASSERT_FALSE(file.empty()) << path;
     const Decoded d = decodeBytes(file);
     const uint32_t headerSize = headerSizeOf(file);
@@ -139,7 +132,7 @@ TEST_P(BadFile, IsRefusedWithItsReasonOrDrawsOnlyInsideThePicture) {
     const auto found = badFiles.find(GetParam());
     ASSERT_NE(found, badFiles.end()) << GetParam() << " has no expected outcome in the table";
     const BadOutcome& expected = found->second;
-    const Bytes file = readFile(suiteDir + "/b/" + GetParam());
+    const Bytes file = readBytes(suiteDir + "/b/" + GetParam());
     const Decoded d = decodeBytes(file);
     EXPECT_EQ(d.error, expected.error) << d.reason;
     EXPECT_FALSE(d.strayRecord);
@@ -257,7 +250,7 @@ TEST_P(QuestionableFile, HasItsChosenOutcome) {
     ASSERT_NE(found, questionableFiles.end()) << GetParam() << " has no chosen outcome in the table";
     const Outcome& expected = found->second;
     const std::string path = suiteDir + "/" + GetParam();
-    const Bytes file = readFile(path);
+    const Bytes file = readBytes(path);
     const Decoded d = decodeBytes(file);
     ASSERT_EQ(d.error, expected.error);
     EXPECT_FALSE(d.strayRecord);

@@ -2,7 +2,6 @@
 // Builds small BMP files in memory, field by field, so that each test can
 // break exactly one rule of the format and keep the rest sound.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <ostream>
 #include <vector>
@@ -76,14 +75,6 @@ inline std::vector<unsigned char> buildBmp(const BmpFields& f) {
     const uint64_t size = f.fileSize >= 0 ? uint64_t(f.fileSize) : out.size();
     for (int i = 0; i < 4; ++i) out[2 + i] = (unsigned char)(size >> (8 * i));
     return out;
-}
-
-// Writes bytes to a file, replacing it; answers whether that worked.
-inline bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 // The outcome of one decode, copied out of the record (which is freed).

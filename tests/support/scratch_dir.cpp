@@ -31,6 +31,15 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return !out.fail();
 }
 
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    return writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    const std::string bytes = readFile(path);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
 namespace {
 
 void removeFolder(const std::string& path) {

@@ -3,6 +3,7 @@
 // removed with everything in it when the test is done with it, pass or fail;
 // and the whole-file reads and writes that every test uses on such files.
 #include <string>
+#include <vector>
 
 // TMPDIR when it is set, else the system's folder for temporary files.
 std::string temporaryFolder();
@@ -11,6 +12,9 @@ std::string temporaryFolder();
 std::string readFile(const std::string& path);
 // Writes a whole file, replacing it; answers whether every byte went out.
 bool writeFile(const std::string& path, const std::string& bytes);
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
+// The same whole-file read, as bytes.
+std::vector<unsigned char> readBytes(const std::string& path);
 
 class ScratchDir {
 public:
