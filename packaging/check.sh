@@ -10,7 +10,7 @@
 # program and DLL in it (each part of Windows or in the zip), and bumpmap.exe
 # started under a fresh Wine from the unpacked folder, as a double click
 # starts it, ended by closing its window. A started program must print the
-# confirmation line and show the lit cube in its 800 x 600 window. With
+# confirmation line and show the lit cube in its window, at the size app/window.h gives it. With
 # --install (as root) the .deb is also installed with apt, started from its
 # desktop entry and purged again. Needs an X display (it uses Xvfb when there
 # is none).
@@ -34,6 +34,9 @@ fi
 
 version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 title=$(tools/screenshot.sh --title)  # the program's own, from app/window.h
+read -r window_width window_height < <(sed -n \
+    's/^constexpr int windowWidth = \([0-9]*\), windowHeight = \([0-9]*\);$/\1 \2/p' app/window.h)
+[ -n "${window_height:-}" ] || { echo "check.sh: no window size found in app/window.h" >&2; exit 1; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-packages.XXXXXX")
 cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT
@@ -108,7 +111,7 @@ check_run() {
     local pid=$! id
     if id=$(wait_for_window); then
         sleep 1  # a few frames
-        check_window "$what" "$id" 800 600
+        check_window "$what" "$id" "$window_width" "$window_height"
     else
         fail "$what opened no window: $(cat "$scratch/err")"
     fi
@@ -120,7 +123,8 @@ check_run() {
 check_deb() {
     echo "== $deb"
     local lint
-    lint=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    # lintian leaves its caches in TMPDIR: the scratch folder takes them.
+    lint=$(TMPDIR=$scratch lintian "$deb" 2>&1 | grep -v '^running with root privileges' || true)
     if grep -q '^[EW]:' <<<"$lint"; then fail "lintian: $lint"; else pass "lintian: no error or warning"; fi
 
     same "its name and version" "bumpmap $version amd64" \
