@@ -1,6 +1,6 @@
 // A cube lit per pixel through a normal map, in one pass of three fixed-
 // function texture units. Runs until its window is closed.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include "app/startup.h"
 #include "app/window.h"

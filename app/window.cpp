@@ -1,7 +1,9 @@
 #include "app/window.h"
 
-#include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glut.h>
+
+#include "platform/system.h"
 
 void openWindow(int* argc, char** argv) {
     glutInit(argc, argv);
@@ -10,6 +12,7 @@ void openWindow(int* argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(windowTitle);  // makes the window's context current
+    showWindowTitle(windowTitle);
 }
 
 void reshapeWindow(int width, int height) {

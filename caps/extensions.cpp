@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/gl_calls.h"
 #include "platform/gl_queries.h"
 
 namespace multitexture {
@@ -73,7 +74,10 @@ bool checkExtensions() {
 
     bool found = true;
     for (const char* name : requiredExtensions) {
-        if (!hasExtension(copy, name)) {
+        // Where the platform lists another name for what it provides, that
+        // name counts, matched as exactly.
+        const char* standIn = extensionStandIn(name);
+        if (!hasExtension(copy, name) && (standIn == nullptr || !hasExtension(copy, standIn))) {
             found = false;  // names after the first missing one are not looked for
             break;
         }

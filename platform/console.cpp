@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -12,4 +13,11 @@ void writeLine(const char* text) {
     writeMessage(text);
     std::cout.put('\n');
     std::cout.flush();
+}
+
+void writeErrorLine(const char* message) {
+    std::fputs("Error: ", stderr);
+    std::fputs(message, stderr);
+    const std::size_t length = std::strlen(message);
+    if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
 }

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "platform/console.h"
 
 void guardStandardStreams() {
     // A closed descriptor 0, 1 or 2 would be handed to the next file opened,
@@ -31,12 +31,7 @@ void guardStandardStreams() {
 }
 
 // There are no message boxes here: one line on standard error instead.
-void reportError(const char* message) {
-    std::fputs("Error: ", stderr);
-    std::fputs(message, stderr);  // never a format: a file name may hold '%'
-    const std::size_t length = std::strlen(message);
-    if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
-}
+void reportError(const char* message) { writeErrorLine(message); }
 
 // stat follows links, so a link to nothing fails as a missing file does. A
 // link loop (ELOOP) or a folder we may not search (EACCES) is something there.

@@ -1,7 +1,8 @@
 #pragma once
 // The few services the program asks of the operating system and its window
 // system. Each platform answers them in one file of its own, which the build
-// picks (posix_system.cpp, win32_system.cpp), so that no caller needs to know
+// picks (posix_system.cpp, win32_system.cpp, web_system.cpp; what the two
+// desktops share is in desktop_system.cpp), so that no caller needs to know
 // which platform it is built for.
 #include <string>
 
@@ -34,3 +35,18 @@ using GlProcedure = void (*)();
 // procedure query, or WGL's on Windows. Null means the name is unknown; a
 // non-null answer alone proves nothing (see queryProcAddress in gl_queries.h).
 GlProcedure windowSystemProcAddress(const char* name);
+
+// Shows the window's title where the window system does not show the title
+// handed to glutCreateWindow: in a web page, as the page's title. On the
+// desktop the window's frame shows it already, and this does nothing.
+void showWindowTitle(const char* title);
+
+// How a failed start-up ends once its messages are written. At a console the
+// program waits for its user to have read them: one non-blank character from
+// standard input (the read flushes standard output first, the two streams
+// being tied; at the end of input it stops waiting); then exit with `status`,
+// which writes out whatever output is still pending. A web page has no
+// console input to wait for and keeps the messages in view: there the GLUT
+// loop is stopped, so that no frame follows, and the module ends with
+// `status`.
+[[noreturn]] void waitThenExit(int status);

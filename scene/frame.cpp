@@ -1,7 +1,8 @@
 #include "scene/frame.h"
 
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
+#include "platform/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
 #include "scene/model_transform.h"
@@ -31,7 +32,7 @@ void prepareFrame(float angle) {
     setupTextureUnits();
 }
 
-void drawCube() { glDrawElements(GL_QUADS, cubeVertexCount, GL_UNSIGNED_BYTE, cubeIndices); }
+void drawCube() { drawQuads(cubeIndices, cubeVertexCount); }
 
 void renderFrame() {
     prepareFrame(rotationAngle);

@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include "caps/extensions.h"
+#include "platform/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
 #include "textures/image_textures.h"
@@ -31,8 +32,8 @@ void setupTextureUnits() {
     multitexture::glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_INT, 0, cubeVertices);
-    glTexCoordPointer(2, GL_INT, 0, cubeTexCoords);
+    vertexPointerOfInts(3, &cubeVertices[0][0], cubeVertexCount);
+    texCoordPointerOfInts(2, &cubeTexCoords[0][0], cubeVertexCount);
 
     // Unit 1's coordinates are the tangent-space light vectors, read in place
     // at the draw, so they are this frame's.
@@ -55,6 +56,6 @@ void setupTextureUnits() {
     glBindTexture(GL_TEXTURE_2D, imageTextures[colourTexture]);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexCoordPointer(2, GL_INT, 0, cubeTexCoords);
+    texCoordPointerOfInts(2, &cubeTexCoords[0][0], cubeVertexCount);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dib_loader.h"
+#include "platform/gl_calls.h"
 #include "platform/image_file.h"
 #include "platform/system.h"
 
@@ -42,7 +43,7 @@ static void uploadImage(GLuint texture, const ImageRecord* image) {
     // narrower alignment is used for just this upload and the default put back.
     const bool packedRowsAligned = image->width % 4 == 0;
     if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGB,
+    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(), image->width, image->height, 0, GL_RGB,
                  GL_UNSIGNED_BYTE, image->pixels);
     if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

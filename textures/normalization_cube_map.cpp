@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/gl_calls.h"
 #include "textures/cube_map_texels.h"
 
 GLuint normalizationCubeMapTexture;
@@ -31,7 +32,7 @@ static bool fillNormalizationCubeMap() {
     }
     for (int f = 0; f < cubeMapFaceCount; ++f) {
         fillCubeMapFace(f, face);
-        glTexImage2D(faceTargets[f], 0, GL_RGBA8, cubeMapFaceSize, cubeMapFaceSize, 0, GL_RGB,
+        glTexImage2D(faceTargets[f], 0, textureInternalFormat(), cubeMapFaceSize, cubeMapFaceSize, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, face);
     }
     std::free(face);
