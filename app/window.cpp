@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include "platform/gl_calls.h"
 #include "platform/system.h"
 
 void openWindow(int* argc, char** argv) {
@@ -32,7 +33,7 @@ void setFixedState() {
     // Lighting stays off, so this white is every fragment's primary colour and
     // unit 0 passes the normal map through unchanged.
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    hintNicestPerspective();
     glClearDepth(1.0);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);

@@ -18,5 +18,7 @@ void drawQuads(const GLubyte* indices, GLsizei count) {
     glDrawElements(GL_QUADS, count, GL_UNSIGNED_BYTE, indices);
 }
 
+void hintNicestPerspective() { glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }
+
 // A desktop driver names each extension it offers.
 const char* extensionStandIn(const char*) { return nullptr; }

@@ -23,6 +23,10 @@ void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows);
 // shader program of its own that computes what the texture units are set to.
 void drawQuads(const GLubyte* indices, GLsizei count);
 
+// glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST). WebGL always interpolates
+// with perspective and refuses the hint, so the web build leaves it out.
+void hintNicestPerspective();
+
 // The name that stands for the required extension `name` in this platform's
 // extension string, or null where only the name itself counts.
 const char* extensionStandIn(const char* name);
