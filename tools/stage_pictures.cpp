@@ -23,11 +23,11 @@
 
 #include "app/startup.h"
 #include "app/window.h"
-#include "caps/extensions.h"
 #include "scene/frame.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
-#include "stage_pictures.h"
+#include "tools/stage_frames.h"
+#include "tools/stage_pictures.h"
 
 static const unsigned char background[3] = {128, 128, 128};  // the clear colour
 
@@ -114,24 +114,9 @@ static void writeCubeMap() {
     writePng("cube-map.png", width, height, cross);
 }
 
-// The frame's own set-up, then units 0 and 2 off and unit 1 replacing its
-// input by its texel: the cube-map sample at the interpolated light vector.
-static void writeLightVectors() {
-    prepareFrame(stageAngle);
-    multitexture::glActiveTextureARB(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_2D);
-    multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
-    glDisable(GL_TEXTURE_2D);
-    multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
-    drawCube();
-    writePng("light-vectors.png", windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
-}
-
-static void writeFinal() {
-    prepareFrame(stageAngle);
-    drawCube();
-    writePng("final.png", windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
+static void writeStill(StageFrame stage, const char* name) {
+    drawStageFrame(stage, stageAngle);
+    writePng(name, windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
 }
 
 // Drawn in the lower left of the window through the program's own projection
@@ -191,8 +176,8 @@ int main(int argc, char** argv) {
     reshapeWindow(windowWidth, windowHeight);
     writeNormalMap();
     writeCubeMap();
-    writeLightVectors();
-    writeFinal();
+    writeStill(StageFrame::lightVectors, "light-vectors.png");
+    writeStill(StageFrame::final, "final.png");
     writeTurn();
     for (const int size : iconSizes) writeIcon(size);
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

@@ -1,0 +1,224 @@
+// The browser's side of gl_calls.h: WebGL 1 under emscripten's emulation of
+// the fixed-function calls. The emulation takes client arrays of floats only,
+// draws quads only from consecutive vertices (glDrawArrays), and has neither
+// the DOT3 combiner nor a cube map on a fixed-function unit. A shader program
+// of our own (web/units.vert, web/units.frag) stands in for the three units
+// at the draw: it computes what they are set to, read from the emulation's
+// state, while the emulation still supplies the arrays and the matrices.
+// The shader program's OpenGL 2 calls are declared only on request, before
+// the first OpenGL header.
+#define GL_GLEXT_PROTOTYPES
+#include "platform/gl_calls.h"
+
+#include <GL/glext.h>
+#include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "web_shaders.h"  // unitsVertexShader, unitsFragmentShader
+
+GLint textureInternalFormat() { return GL_RGB; }
+
+void hintNicestPerspective() {}
+
+// Each problem is told once, on the page's console, not once a frame.
+static void reportOnce(bool& told, const char* message) {
+    if (told) return;
+    told = true;
+    writeErrorLine(message);
+}
+
+// Float copies of the integer tables, one per table, made the first time a
+// table is handed over and kept for the run: the tables are constant.
+namespace {
+struct FloatCopy {
+    const GLint* table;
+    std::size_t values;
+    GLfloat* floats;
+};
+FloatCopy floatCopies[8];
+int floatCopyCount = 0;
+bool toldNoFloatCopy = false;
+}  // namespace
+
+static const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) {
+    if (size < 1 || size > 4 || rows < 0) return nullptr;
+    const std::size_t values = static_cast<std::size_t>(size) * static_cast<std::size_t>(rows);
+    for (int i = 0; i < floatCopyCount; ++i)
+        if (floatCopies[i].table == table && floatCopies[i].values == values)
+            return floatCopies[i].floats;
+    if (floatCopyCount == static_cast<int>(sizeof floatCopies / sizeof floatCopies[0]) ||
+        values > SIZE_MAX / sizeof(GLfloat))
+        return nullptr;
+    auto* floats = static_cast<GLfloat*>(std::malloc(values * sizeof(GLfloat)));
+    if (floats == nullptr) return nullptr;
+    for (std::size_t i = 0; i < values; ++i) floats[i] = static_cast<GLfloat>(table[i]);
+    floatCopies[floatCopyCount++] = {table, values, floats};
+    return floats;
+}
+
+void vertexPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
+    const GLfloat* floats = floatCopyOf(size, table, rows);
+    if (floats == nullptr) return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
+    glVertexPointer(size, GL_FLOAT, 0, floats);
+}
+
+void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
+    const GLfloat* floats = floatCopyOf(size, table, rows);
+    if (floats == nullptr) return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
+    glTexCoordPointer(size, GL_FLOAT, 0, floats);
+}
+
+// What each unit does to the colour coming from the one before, as the
+// fragment shader numbers it.
+namespace {
+enum Step : GLint { stepOff = 0, stepModulate = 1, stepReplace = 2, stepDot3 = 3 };
+
+// The program's texture units: the target each samples in the shader.
+const GLenum unitTargets[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D};
+
+GLuint unitsProgram = 0;
+GLint stepLocations[3];
+bool unitsProgramFailed = false;
+bool toldUnsupported[3];
+bool toldNotConsecutive = false;
+}  // namespace
+
+// The target enabled on a unit, as the emulation keeps it (OpenGL itself has
+// no query for it): 0 when none is.
+EM_JS(GLenum, enabledTextureTarget, (int unit), {
+    return GLImmediate.TexEnvJIT.getTexUnitType(unit);
+});
+
+static GLuint compiledShader(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+    char log[512] = "";
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "Error: the texture units' shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+// Made once, at the first draw. Without it nothing can be drawn, which is
+// said once.
+static bool makeUnitsProgram() {
+    if (unitsProgram != 0) return true;
+    if (unitsProgramFailed) return false;
+    unitsProgramFailed = true;
+    const GLuint vertex = compiledShader(GL_VERTEX_SHADER, unitsVertexShader);
+    const GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, unitsFragmentShader);
+    if (vertex == 0 || fragment == 0) return false;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[512] = "";
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "Error: the texture units' shader does not link: %s\n", log);
+        return false;
+    }
+    glUseProgram(program);
+    static const char* const samplers[3] = {"unit0Texture", "unit1Texture", "unit2Texture"};
+    static const char* const steps[3] = {"unit0Step", "unit1Step", "unit2Step"};
+    for (int unit = 0; unit < 3; ++unit) {
+        glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
+        stepLocations[unit] = glGetUniformLocation(program, steps[unit]);
+    }
+    glUseProgram(0);
+    unitsProgram = program;
+    unitsProgramFailed = false;
+    return true;
+}
+
+// What the active unit's environment does, for the environments this program
+// sets: GL_MODULATE (OpenGL's default), GL_REPLACE, and GL_COMBINE forming
+// GL_REPLACE of its texel or GL_DOT3_RGB of its texel and the previous unit's
+// result, with the operands and scale at OpenGL's defaults.
+static bool activeUnitStep(GLint& step) {
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    if (mode == GL_MODULATE || mode == GL_REPLACE) {
+        step = mode == GL_MODULATE ? stepModulate : stepReplace;
+        return true;
+    }
+    if (mode != GL_COMBINE) return false;
+    GLint function = 0, source0 = 0, source1 = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &function);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_SOURCE0_RGB, &source0);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_SOURCE1_RGB, &source1);
+    if (function == GL_REPLACE && source0 == GL_TEXTURE) {
+        step = stepReplace;
+        return true;
+    }
+    const bool texelAndPrevious = (source0 == GL_TEXTURE && source1 == GL_PREVIOUS) ||
+                                  (source0 == GL_PREVIOUS && source1 == GL_TEXTURE);
+    if (function == GL_DOT3_RGB && texelAndPrevious) {
+        step = stepDot3;
+        return true;
+    }
+    return false;
+}
+
+// Reads the three units' state into the program's uniforms. The active unit
+// is put back as it was: the queries read the environment of the active one.
+static void loadUnitSteps() {
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int unit = 0; unit < 3; ++unit) {
+        const GLenum target = enabledTextureTarget(unit);
+        GLint step = stepOff;
+        if (target != 0) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            if (target != unitTargets[unit] || !activeUnitStep(step)) {
+                step = stepOff;
+                char message[96];
+                std::snprintf(message, sizeof message,
+                              "texture unit %d is set to something the web page does not draw",
+                              unit);
+                reportOnce(toldUnsupported[unit], message);
+            }
+        }
+        glUniform1i(stepLocations[unit], step);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+}
+
+void drawQuads(const GLubyte* indices, GLsizei count) {
+    // The emulation makes quads of consecutive vertices only; the cube's list
+    // is 0 to count - 1 in order, so it is drawn as the array it indexes.
+    for (GLsizei i = 0; i < count; ++i) {
+        if (indices[i] != i) {
+            return reportOnce(toldNotConsecutive,
+                              "the web page draws quads only from indices 0, 1, 2, ... in order");
+        }
+    }
+    if (!makeUnitsProgram()) return;
+    glUseProgram(unitsProgram);
+    loadUnitSteps();
+    glDrawArrays(GL_QUADS, 0, count);
+    glUseProgram(0);  // the emulation's own programs again for anything else
+}
+
+// The emulation's extension string names the EXT form of DOT3, and the units
+// program above computes the ARB form's GL_DOT3_RGB_ARB.
+const char* extensionStandIn(const char* name) {
+    static const char* const standIns[][2] = {
+        {"GL_ARB_texture_env_dot3", "GL_EXT_texture_env_dot3"},
+    };
+    for (const auto& pair : standIns)
+        if (std::strcmp(pair[0], name) == 0) return pair[1];
+    return nullptr;
+}

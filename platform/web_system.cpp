@@ -1,0 +1,46 @@
+// The system services in a web page: the program compiled by emscripten and
+// run by the browser, with the page's glue (web/page.js) around it.
+#include "platform/system.h"
+
+#include <GL/glut.h>
+#include <emscripten.h>
+
+#include "platform/console.h"
+
+// emscripten's own procedure query, which its headers do not declare. It
+// looks a name up without its vendor suffix among the calls that it offers.
+extern "C" void* emscripten_GetProcAddress(const char* name);
+
+// The page's texts are read byte by byte as ISO 8859-1, as its console shows
+// the program's output (bumpmapLatin1 is the glue's).
+EM_JS(void, showAlert, (const char* text), { alert(bumpmapLatin1(text)); });
+EM_JS(void, setPageTitle, (const char* title), { document.title = bumpmapLatin1(title); });
+
+// The page hands the module no descriptors of its own: its standard streams
+// are the glue's, and there is nothing to guard.
+void guardStandardStreams() {}
+
+// The page's own box: alert() shows the message with one OK button and blocks
+// until the user closes it, as a message box does. The line goes to the
+// page's console first, so it is in view while the box waits.
+void reportError(const char* message) {
+    writeErrorLine(message);
+    showAlert(message);
+}
+
+GlProcedure windowSystemProcAddress(const char* name) {
+    return reinterpret_cast<GlProcedure>(emscripten_GetProcAddress(name));
+}
+
+void showWindowTitle(const char* title) { setPageTitle(title); }
+
+// Reading standard input here would open the browser's prompt() box, and
+// exit alone would leave the module running: GLUT's idle timer is already
+// set, and it keeps the runtime alive and would go on calling a frame that
+// start-up never made ready. So the idle function is taken away and the
+// module is made to end; its end writes out the pending output, and the
+// glue shows the status on the page.
+void waitThenExit(int status) {
+    glutIdleFunc(nullptr);
+    emscripten_force_exit(status);
+}
