@@ -13,39 +13,11 @@
 #include "app/window.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cube_map_model.h"
+#include "tests/support/drawn_picture.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/shading_model.h"
 #include "tools/stage_pictures.h"
 
 namespace {
-
-// A decoded picture: RGB (or RGBA) bytes, top row first.
-struct Picture {
-    int width = 0, height = 0, channels = 3;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb[static_cast<std::size_t>((y * width + x) * channels)];
-    }
-};
-
-// ImageMagick's reading of any picture file, through its binary PPM output.
-void decode(const std::string& path, Picture& picture, bool bottomRowFirst = false) {
-    std::vector<std::string> argv = {"/usr/bin/env", "convert", path};
-    if (bottomRowFirst) argv.push_back("-flip");
-    argv.insert(argv.end(), {"-depth", "8", "ppm:-"});
-    const ChildResult r = runChild(argv, "");
-    ASSERT_EQ(r.exitStatus, 0) << path << ": " << r.err;
-    std::istringstream header(r.out);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> picture.width >> picture.height >> maximum;
-    ASSERT_EQ(magic, "P6") << path;
-    ASSERT_EQ(maximum, 255) << path;
-    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;  // one blank
-    const std::size_t bytes = static_cast<std::size_t>(picture.width * picture.height * 3);
-    ASSERT_EQ(r.out.size(), start + bytes) << path;
-    picture.rgb.assign(r.out.begin() + static_cast<std::ptrdiff_t>(start), r.out.end());
-}
 
 // ImageMagick's reading of a picture with its alpha channel, through PAM.
 void decodeWithAlpha(const std::string& path, Picture& picture) {
@@ -98,7 +70,7 @@ TEST(StagePictures, WritesEveryPictureAtItsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture;
-        ASSERT_NO_FATAL_FAILURE(decode(scratch / c.name, picture));
+        ASSERT_NO_FATAL_FAILURE(decodePicture(scratch / c.name, picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
@@ -110,7 +82,7 @@ TEST(StagePictures, CubeMapCrossHoldsEveryFaceOfTheModelInItsCell) {
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
     Picture cross;
-    ASSERT_NO_FATAL_FAILURE(decode(scratch / "cube-map.png", cross));
+    ASSERT_NO_FATAL_FAILURE(decodePicture(scratch / "cube-map.png", cross));
     ASSERT_EQ(cross.width, 4 * cubeCell);
     for (int f = 0; f < model::faceCount; ++f)
         for (int corner : {0, crossTexelSize - 1}) {
@@ -130,8 +102,8 @@ TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
     Picture shown, committed;
-    ASSERT_NO_FATAL_FAILURE(decode(scratch / "normal-map.png", shown));
-    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", committed));
+    ASSERT_NO_FATAL_FAILURE(decodePicture(scratch / "normal-map.png", shown));
+    ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", committed));
     ASSERT_EQ(shown.width, committed.width);
     ASSERT_EQ(shown.height, committed.height);
     std::size_t differing = 0, first = 0;
@@ -151,9 +123,8 @@ TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
 TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
-    Picture normalFile;
-    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", normalFile, true));
-    const shading::Texture normals = {normalFile.width, normalFile.height, normalFile.rgb};
+    shading::Texture normals;
+    ASSERT_NO_FATAL_FAILURE(committedNormalMap(normals));
 
     struct Case {
         const char* name;
@@ -172,15 +143,10 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture;
-        ASSERT_NO_FATAL_FAILURE(decode(scratch / c.name, picture));
+        ASSERT_NO_FATAL_FAILURE(decodePicture(scratch / c.name, picture));
         ASSERT_EQ(picture.width, c.width);
         ASSERT_EQ(picture.height, c.height);
-        const shading::Agreement agreement = shading::compareWithModel(
-            c.angle, c.width, c.height, normals, c.output,
-            [&](int px, int py) { return picture.at(px, c.height - 1 - py); });
-        EXPECT_GT(agreement.pixels, c.minimumPixels);
-        EXPECT_EQ(agreement.beyond, 0);
-        EXPECT_LE(agreement.meanError, shading::meanTolerance);
+        expectAgreesWithModel(picture, c.angle, c.output, c.minimumPixels, normals);
     }
 }
 
@@ -191,9 +157,8 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
 TEST(StagePictures, IconsShowTheLitCubeOnATransparentGround) {
     const ScratchDir scratch;
     ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
-    Picture normalFile;
-    ASSERT_NO_FATAL_FAILURE(decode(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", normalFile, true));
-    const shading::Texture normals = {normalFile.width, normalFile.height, normalFile.rgb};
+    shading::Texture normals;
+    ASSERT_NO_FATAL_FAILURE(committedNormalMap(normals));
     for (const int size : iconSizes)
         for (const std::string& path : {scratch / iconName(size), std::string(BUMPMAP_SOURCE_DIR) +
                                                                       "/packaging/icons/bumpmap-" +

@@ -1,0 +1,199 @@
+// The web page in headless Chromium with software WebGL, each case in a fresh
+// page of its own: the start-up, the stills of the test entry against the
+// shading model, the turning cube, and broken pictures served from a scratch
+// copy of the page's folder. Run by tools/web.sh test:
+//
+//   node tests/web/page_test.mjs
+//
+// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
+// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
+// shading model (build/tests/web/page_stills_test by default).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from '../../tools/chromium.mjs';
+import { servePage } from '../../tools/serve_page.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
+const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
+
+const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
+const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
+
+// Counts the frames the page draws: each frame clears the canvas once. Put
+// in front of the page's own scripts, as the desktop's frame counter is
+// preloaded into the program; the page itself carries no counter.
+const frameCounter = `(() => {
+  const clear = WebGLRenderingContext.prototype.clear;
+  window.bumpmapFrames = 0;
+  WebGLRenderingContext.prototype.clear = function (mask) {
+    window.bumpmapFrames += 1;
+    return clear.call(this, mask);
+  };
+})();`;
+
+let browser;
+const scratchFolders = [];
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
+});
+
+function scratchFolder() {
+  const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-page-'));
+  scratchFolders.push(folder);
+  return folder;
+}
+
+// Serves `folder` and opens `query` on it in a fresh page; the page and the
+// server go when the case is done.
+async function openPage(t, folder, query = '') {
+  const { server, url } = await servePage(folder);
+  const page = await browser.newPage();
+  t.after(async () => {
+    await page.close();
+    server.close();
+  });
+  await page.beforeScripts(frameCounter);
+  await page.goto(url + query);
+  page.url = url;
+  return page;
+}
+
+const startedUp = `document.getElementById('status').textContent !== 'Loading\u2026'`;
+const ended = `document.getElementById('status').dataset.exitStatus !== undefined`;
+
+function consoleText(page, stream) {
+  return page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
+}
+
+// Whatever went wrong in the page: exceptions, console errors, and the
+// browser's errors and warnings (WebGL's complaints among them), but for
+// the failed loads of `missing` files.
+function problems(page, missing = []) {
+  return [
+    ...page.errors.map((e) => `exception: ${e}`),
+    ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
+    ...page.log
+      .filter((l) => l.level === 'error' || l.level === 'warning')
+      .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
+      .map((l) => `${l.source} ${l.level}: ${l.text}`),
+  ];
+}
+
+const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
+
+test('start-up: the title, the confirmation line with both ø, no error', async (t) => {
+  const page = await openPage(t, site);
+  await page.waitFor(startedUp);
+  assert.equal(await page.evaluate('document.title'), title);
+  assert.equal(await consoleText(page, 'stdout'), confirmation);
+  assert.equal(await consoleText(page, 'stderr'), '');
+  assert.equal(await page.evaluate(ended), false);
+  assert.deepEqual(page.dialogs, []);
+  assert.deepEqual(problems(page), []);
+});
+
+// The stills read back exactly as drawn, as binary PPM files (top row first)
+// for the native test, which reads them through ImageMagick.
+test('the stills at the stage pictures\' angle agree with the shading model', async (t) => {
+  const folder = scratchFolder();
+  for (const stage of ['final', 'light']) {
+    const page = await openPage(t, site, `?stage=${stage}`);
+    await page.waitFor(`bumpmapPage.stagePixels() !== null || ${ended}`);
+    assert.deepEqual(problems(page), []);
+    const still = await page.evaluate('bumpmapPage.stagePixels()');
+    assert.notEqual(still, null, `no ${stage} still`);
+    const rgba = Buffer.from(still.rgba, 'base64');
+    const rgb = Buffer.alloc(still.width * still.height * 3);
+    for (let y = 0; y < still.height; ++y) {
+      for (let x = 0; x < still.width; ++x) {
+        const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
+        rgba.copy(rgb, to, from, from + 3);
+      }
+    }
+    writeFileSync(join(folder, `${stage}.ppm`), Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+  }
+  const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
+  assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
+  t.diagnostic(check.stdout.split('\n').filter((line) => line.includes('pixels inside faces')).join('\n'));
+});
+
+test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
+  const page = await openPage(t, site);
+  await page.waitFor('window.bumpmapFrames > 1');
+  const first = await page.screenshot('#canvas');
+  await sleep(0.5);
+  const second = await page.screenshot('#canvas');
+  assert.notDeepEqual(second, first, 'two frames half a second apart are the same');
+
+  const framesBefore = await page.evaluate('window.bumpmapFrames');
+  await sleep(10);
+  const frames = (await page.evaluate('window.bumpmapFrames')) - framesBefore;
+  t.diagnostic(`${frames} frames in 10 s`);
+  assert.ok(frames >= 50, `only ${frames} frames in 10 s`);
+  assert.notDeepEqual(await page.screenshot('#canvas'), second, 'the cube stopped');
+  assert.equal(await page.evaluate(ended), false);
+  assert.deepEqual(problems(page), []);
+});
+
+// A copy of the page's folder with one picture changed by `damage` (its
+// bytes in, new bytes out, or null to leave it out).
+function siteWith(picture, damage) {
+  const folder = scratchFolder();
+  cpSync(site, folder, { recursive: true });
+  const path = join(folder, 'Data', picture);
+  const bytes = damage(readFileSync(path));
+  if (bytes === null) unlinkSync(path);
+  else writeFileSync(path, bytes);
+  return folder;
+}
+
+// A failed start-up: the dialogs it showed, what it wrote, status 1, and no
+// frame and no error, then or a second later.
+async function expectFailedStartup(t, folder, { dialogs, stderr, missing = [] }) {
+  const page = await openPage(t, folder);
+  await page.waitFor(ended);
+  assert.deepEqual(page.dialogs.map((d) => `${d.type}: ${d.message}`), dialogs);
+  assert.equal(await consoleText(page, 'stderr'), stderr);
+  assert.equal(await consoleText(page, 'stdout'), 'Problem with texture loading');
+  assert.equal(await page.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
+  await sleep(1);
+  assert.equal(await page.evaluate('window.bumpmapFrames'), 0, 'a frame was drawn after the end');
+  assert.deepEqual(problems(page, missing), []);
+}
+
+test('a normal map with a 124-byte header: the box, the line, status 1, the loop stopped', async (t) => {
+  const folder = siteWith('normal3.bmp', (bytes) => {
+    bytes[14] = 124;  // a BITMAPV5HEADER's size, which the loader does not read
+    return bytes;
+  });
+  await expectFailedStartup(t, folder, {
+    dialogs: ['alert: Unknown DIB file format.'],
+    stderr: 'Error: Unknown DIB file format.\n' +
+      'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n',
+  });
+});
+
+test('a normal map cut short: its message and the reason', async (t) => {
+  const folder = siteWith('normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
+  await expectFailedStartup(t, folder, {
+    dialogs: ['alert: Image file conversion error.'],
+    stderr: 'Error: Image file conversion error.\n' +
+      'Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n',
+  });
+});
+
+test('a missing colour picture: no box, the line alone', async (t) => {
+  const folder = siteWith('white.bmp', () => null);
+  await expectFailedStartup(t, folder, { dialogs: [], stderr: '', missing: ['Data/white.bmp'] });
+});
