@@ -7,8 +7,10 @@
 #include <string>
 
 // Makes the process safe to run from anywhere: a script that closed its
-// standard streams, a pipe whose reader has gone. Call it first in main,
-// before the window system opens anything.
+// standard streams, a pipe whose reader has gone; in a web page, which is
+// never closed the way a window is, it makes the console show each text as
+// soon as it is written. Call it first in main, before the window system
+// opens anything.
 void guardStandardStreams();
 
 // How the program tells its user that a file could not be read. Where there

@@ -5,6 +5,8 @@
 #include <GL/glut.h>
 #include <emscripten.h>
 
+#include <cstdio>
+
 #include "platform/console.h"
 
 // emscripten's own procedure query, which its headers do not declare. It
@@ -17,8 +19,10 @@ EM_JS(void, showAlert, (const char* text), { alert(bumpmapLatin1(text)); });
 EM_JS(void, setPageTitle, (const char* title), { document.title = bumpmapLatin1(title); });
 
 // The page hands the module no descriptors of its own: its standard streams
-// are the glue's, and there is nothing to guard.
-void guardStandardStreams() {}
+// are the glue's, and there is nothing to guard. A page is not closed the
+// way a window is, at which pending output would come out, so the page
+// shows each text as soon as it is written: standard output is unbuffered.
+void guardStandardStreams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 // The page's own box: alert() shows the message with one OK button and blocks
 // until the user closes it, as a message box does. The line goes to the

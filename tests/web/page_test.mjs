@@ -125,7 +125,7 @@ test('the stills at the stage pictures\' angle agree with the shading model', as
   }
   const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
   assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
-  t.diagnostic(check.stdout.split('\n').filter((line) => line.includes('pixels inside faces')).join('\n'));
+  for (const line of check.stdout.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
 });
 
 test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
