@@ -1,0 +1,38 @@
+// The README's picture of the web page: the page in headless Chromium,
+// showing the still at the stage pictures' angle (the angle of
+// docs/stages/final.png) above its console. Run by tools/web.sh picture:
+//
+//   node tools/web_picture.mjs OUTPUT.png
+import { writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from './chromium.mjs';
+import { servePage } from './serve_page.mjs';
+
+const output = process.argv[2];
+if (!output) {
+  console.error('usage: node tools/web_picture.mjs OUTPUT.png');
+  process.exit(2);
+}
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const { server, url } = await servePage(join(root, 'build-web'));
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage();
+  await page.goto(`${url}?stage=final`);
+  await page.waitFor('bumpmapPage.stagePixels() !== null');
+  // The canvas and the console below it, with the page's margin around them.
+  const box = await page.evaluate(`(() => {
+    const top = document.getElementById('canvas').getBoundingClientRect();
+    const bottom = document.getElementById('console').getBoundingClientRect();
+    return { x: top.x - 8, y: top.y - 8, width: top.width + 16, height: bottom.bottom - top.y + 16 };
+  })()`);
+  const { data } = await page.send('Page.captureScreenshot', { format: 'png', clip: { ...box, scale: 1 } });
+  writeFileSync(output, Buffer.from(data, 'base64'));
+  console.log(`${output}: ${box.width}x${box.height}`);
+  await page.close();
+} finally {
+  await browser.close();
+  server.close();
+}
