@@ -5,6 +5,7 @@
 // of our own (web/units.vert, web/units.frag) stands in for the three units
 // at the draw: it computes what they are set to, read from the emulation's
 // state, while the emulation still supplies the arrays and the matrices.
+
 // The shader program's OpenGL 2 calls are declared only on request, before
 // the first OpenGL header.
 #define GL_GLEXT_PROTOTYPES
@@ -48,13 +49,14 @@ bool toldNoFloatCopy = false;
 
 static const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) {
     if (size < 1 || size > 4 || rows < 0) return nullptr;
-    const std::size_t values = static_cast<std::size_t>(size) * static_cast<std::size_t>(rows);
+    // size_t is 32 bits wide here: the product is checked before it is made.
+    const std::size_t perRow = static_cast<std::size_t>(size);
+    if (static_cast<std::size_t>(rows) > SIZE_MAX / sizeof(GLfloat) / perRow) return nullptr;
+    const std::size_t values = perRow * static_cast<std::size_t>(rows);
     for (int i = 0; i < floatCopyCount; ++i)
         if (floatCopies[i].table == table && floatCopies[i].values == values)
             return floatCopies[i].floats;
-    if (floatCopyCount == static_cast<int>(sizeof floatCopies / sizeof floatCopies[0]) ||
-        values > SIZE_MAX / sizeof(GLfloat))
-        return nullptr;
+    if (floatCopyCount == static_cast<int>(sizeof floatCopies / sizeof floatCopies[0])) return nullptr;
     auto* floats = static_cast<GLfloat*>(std::malloc(values * sizeof(GLfloat)));
     if (floats == nullptr) return nullptr;
     for (std::size_t i = 0; i < values; ++i) floats[i] = static_cast<GLfloat>(table[i]);
@@ -62,16 +64,22 @@ static const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) 
     return floats;
 }
 
-void vertexPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
+using PointerCall = void (*)(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
+
+// Without a copy the array is left as it was, and that is said once.
+static void pointerOfInts(PointerCall setPointer, GLint size, const GLint* table, GLsizei rows) {
     const GLfloat* floats = floatCopyOf(size, table, rows);
-    if (floats == nullptr) return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
-    glVertexPointer(size, GL_FLOAT, 0, floats);
+    if (floats == nullptr)
+        return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
+    setPointer(size, GL_FLOAT, 0, floats);
+}
+
+void vertexPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
+    pointerOfInts(glVertexPointer, size, table, rows);
 }
 
 void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
-    const GLfloat* floats = floatCopyOf(size, table, rows);
-    if (floats == nullptr) return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
-    glTexCoordPointer(size, GL_FLOAT, 0, floats);
+    pointerOfInts(glTexCoordPointer, size, table, rows);
 }
 
 // What each unit does to the colour coming from the one before, as the
@@ -146,7 +154,8 @@ static bool makeUnitsProgram() {
 // What the active unit's environment does, for the environments this program
 // sets: GL_MODULATE (OpenGL's default), GL_REPLACE, and GL_COMBINE forming
 // GL_REPLACE of its texel or GL_DOT3_RGB of its texel and the previous unit's
-// result, with the operands and scale at OpenGL's defaults.
+// result. The combiner's operands and scale are taken as OpenGL's defaults,
+// which the program never changes.
 static bool activeUnitStep(GLint& step) {
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
