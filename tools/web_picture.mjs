@@ -21,7 +21,7 @@ const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   await page.goto(`${url}?stage=final`);
-  await page.waitFor('bumpmapPage.stagePixels() !== null');
+  await page.waitFor('bumpmapPage.still !== null');
   // The canvas and the console below it, with the page's margin around them.
   const box = await page.evaluate(`(() => {
     const top = document.getElementById('canvas').getBoundingClientRect();

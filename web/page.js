@@ -60,7 +60,7 @@ var bumpmapPage = (function () {
   // pictures' angle: the page shows that still instead of the turning cube
   // (web/stage_entry.cpp), and keeps its exact pixels, read back at once
   // (the canvas keeps no frame once it is shown), for whoever checks them.
-  var stagePixels = null;
+  var page = { still: null };
   function showRequestedStage() {
     var query = new URLSearchParams(location.search);
     var stage = query.get('stage');
@@ -72,23 +72,17 @@ var bumpmapPage = (function () {
     var width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
     var rgba = new Uint8Array(width * height * 4);
     gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
-    stagePixels = { width: width, height: height, rgba: rgba };
+    var text = '';
+    for (var i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+    // Its RGBA bytes, bottom row first, in base64.
+    page.still = { width: width, height: height, rgba: btoa(text) };
   }
 
-  return {
-    write: write,
-    setStatus: setStatus,
-    fetchPictures: fetchPictures,
-    showRequestedStage: showRequestedStage,
-    // The still's RGBA bytes, bottom row first, in base64; null without one.
-    stagePixels: function () {
-      if (stagePixels === null) return null;
-      var text = '';
-      for (var i = 0; i < stagePixels.rgba.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, stagePixels.rgba.subarray(i, i + 0x8000));
-      return { width: stagePixels.width, height: stagePixels.height, rgba: btoa(text) };
-    },
-  };
+  page.write = write;
+  page.setStatus = setStatus;
+  page.fetchPictures = fetchPictures;
+  page.showRequestedStage = showRequestedStage;
+  return page;
 })();
 
 Module['canvas'] = document.getElementById('canvas');

@@ -55,14 +55,18 @@ function scratchFolder() {
 }
 
 // Serves `folder` and opens `query` on it in a fresh page; the page and the
-// server go when the case is done.
+// server go when the case is done, or at page.done() if that comes first.
 async function openPage(t, folder, query = '') {
   const { server, url } = await servePage(folder);
   const page = await browser.newPage();
-  t.after(async () => {
+  let open = true;
+  page.done = async () => {
+    if (!open) return;
+    open = false;
     await page.close();
     server.close();
-  });
+  };
+  t.after(page.done);
   await page.beforeScripts(frameCounter);
   await page.goto(url + query);
   page.url = url;
@@ -109,9 +113,10 @@ test('the stills at the stage pictures\' angle agree with the shading model', as
   const folder = scratchFolder();
   for (const stage of ['final', 'light']) {
     const page = await openPage(t, site, `?stage=${stage}`);
-    await page.waitFor(`bumpmapPage.stagePixels() !== null || ${ended}`);
+    await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
     assert.deepEqual(problems(page), []);
-    const still = await page.evaluate('bumpmapPage.stagePixels()');
+    const still = await page.evaluate('bumpmapPage.still');
+    await page.done();  // a still page keeps drawing: it would hold the check back
     assert.notEqual(still, null, `no ${stage} still`);
     const rgba = Buffer.from(still.rgba, 'base64');
     const rgb = Buffer.alloc(still.width * still.height * 3);
