@@ -8,7 +8,7 @@
 // ratio what the program's frame costs within it.
 //
 // A frame is a clear of the canvas (every frame of either page makes
-// exactly one), counted by a wrapper put in front of the page's scripts.
+// exactly one), counted by the driver's wrapper (page.countFrames).
 // Run by tools/web.sh framerate [ROUNDS]; RUN_SECONDS (default 5) and
 // WARMUP_SECONDS (default 1) set each run's window.
 import { dirname, join, resolve } from 'node:path';
@@ -21,15 +21,6 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const rounds = Number(process.argv[2] || 5);
 const runSeconds = Number(process.env.RUN_SECONDS || 5);
 const warmupSeconds = Number(process.env.WARMUP_SECONDS || 1);
-
-const frameCounter = `(() => {
-  const clear = WebGLRenderingContext.prototype.clear;
-  window.bumpmapFrames = 0;
-  WebGLRenderingContext.prototype.clear = function (mask) {
-    window.bumpmapFrames += 1;
-    return clear.call(this, mask);
-  };
-})();`;
 
 const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
 const median = (values) => {
@@ -45,7 +36,7 @@ const browser = await launchBrowser();
 async function measure(url, showRenderer) {
   const page = await browser.newPage();
   try {
-    await page.beforeScripts(frameCounter);
+    await page.countFrames();
     await page.goto(url);
     await page.waitFor('window.bumpmapFrames > 0');
     if (showRenderer) {

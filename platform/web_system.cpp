@@ -4,7 +4,9 @@
 
 #include <GL/glut.h>
 #include <emscripten.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -30,6 +32,31 @@ void guardStandardStreams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 void reportError(const char* message) {
     writeErrorLine(message);
     showAlert(message);
+}
+
+// The pictures are fetched into the module's own file system before main
+// starts; one the page's folder did not have is not there.
+bool fileIsMissing(const char* name) {
+    struct stat info;
+    return stat(name, &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// The page reads its pictures from its own folder, so that is the folder to
+// name: its address, without the page's file name and query. Called with no
+// buffer, it answers the room it needs.
+EM_JS(int, copyPageFolder, (char* buffer, int size), {
+    var path = location.pathname;
+    var folder = location.origin + path.substring(0, path.lastIndexOf("/") + 1);
+    if (buffer) stringToUTF8(folder, buffer, size);
+    return lengthBytesUTF8(folder) + 1;
+});
+
+std::string workingDirectory() {
+    const int size = copyPageFolder(nullptr, 0);
+    std::string folder(static_cast<std::size_t>(size), '\0');
+    copyPageFolder(folder.data(), size);
+    folder.resize(static_cast<std::size_t>(size - 1));
+    return folder;
 }
 
 GlProcedure windowSystemProcAddress(const char* name) {

@@ -10,6 +10,19 @@ import { join } from 'node:path';
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
+// Counts a WebGL page's frames in window.bumpmapFrames, as clears of its
+// canvas: each frame of the program, and of the empty loop, clears it once.
+// It stands in front of the page's own scripts, as the desktop's frame
+// counter is preloaded into the program; the page carries no counter.
+const frameCounter = `(() => {
+  const clear = WebGLRenderingContext.prototype.clear;
+  window.bumpmapFrames = 0;
+  WebGLRenderingContext.prototype.clear = function (mask) {
+    window.bumpmapFrames += 1;
+    return clear.call(this, mask);
+  };
+})();`;
+
 export async function launchBrowser({ windowSize = '1000,1000' } = {}) {
   const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-chromium-'));
   const log = openSync(join(profile, 'chromium.log'), 'a');
@@ -102,6 +115,7 @@ export async function launchBrowser({ windowSize = '1000,1000' } = {}) {
 
     // Runs `source` before the page's own scripts on every load.
     page.beforeScripts = (source) => page.send('Page.addScriptToEvaluateOnNewDocument', { source });
+    page.countFrames = () => page.beforeScripts(frameCounter);
     page.goto = async (url) => {
       const loaded = new Promise((done) => loads.push(done));
       const { errorText } = await page.send('Page.navigate', { url });

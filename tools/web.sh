@@ -15,37 +15,21 @@ cd "$(dirname "$0")/.."
 # modules; a node that is not Debian's does not look there by itself.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# Missing Debian packages among the arguments, installed as root (without
-# what they merely recommend: Chromium's would bring a print system); any
-# other user is told what to install.
-install_missing() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages: ${missing[*]}" >&2
-        echo "Install them with: sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-}
+# What building, serving and testing the page needs (tools/web-packages.txt:
+# emscripten with its node, and Chromium for the tests), installed by the
+# project's installer.
+install_missing() { tools/install-deps.sh tools/web-packages.txt; }
 
 build_page() {
-    install_missing cmake make emscripten
+    install_missing
     cmake --preset web >/dev/null
     cmake --build --preset web -j"$(nproc)"
     printf 'The page: %s (%s KiB)\n' "$PWD/build-web/index.html" "$(du -sk build-web | cut -f1)"
 }
 
-# The browser, and the native program that holds the page's stills to the
-# shading model (tests/web/), which needs the desktop build's packages.
+# The native program that holds the page's stills to the shading model
+# (tests/web/), which needs the desktop build's packages.
 prepare_tests() {
-    install_missing chromium
     tools/install-deps.sh
     cmake --preset default >/dev/null
     cmake --build --preset default -j"$(nproc)" --target page_stills_test >/dev/null
@@ -63,12 +47,10 @@ case "${1:-}" in
         exec node tools/serve_page.mjs build-web "$port" ;;
     framerate)
         build_page
-        install_missing chromium
         cmake --build --preset web --target web_empty_loop >/dev/null
         node bench/web_framerate.mjs "${2:-5}" ;;
     picture)
         build_page
-        install_missing chromium
         node tools/web_picture.mjs docs/web-page.png ;;
     *)
         echo "usage: tools/web.sh build | test | serve [PORT] | framerate [ROUNDS] | picture" >&2

@@ -26,18 +26,6 @@ const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tes
 const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
 const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
 
-// Counts the frames the page draws: each frame clears the canvas once. Put
-// in front of the page's own scripts, as the desktop's frame counter is
-// preloaded into the program; the page itself carries no counter.
-const frameCounter = `(() => {
-  const clear = WebGLRenderingContext.prototype.clear;
-  window.bumpmapFrames = 0;
-  WebGLRenderingContext.prototype.clear = function (mask) {
-    window.bumpmapFrames += 1;
-    return clear.call(this, mask);
-  };
-})();`;
-
 let browser;
 const scratchFolders = [];
 before(async () => {
@@ -67,7 +55,7 @@ async function openPage(t, folder, query = '') {
     server.close();
   };
   t.after(page.done);
-  await page.beforeScripts(frameCounter);
+  await page.countFrames();
   await page.goto(url + query);
   page.url = url;
   return page;
@@ -163,13 +151,14 @@ function siteWith(picture, damage) {
   return folder;
 }
 
-// A failed start-up: the dialogs it showed, what it wrote, status 1, and no
-// frame and no error, then or a second later.
+// A failed start-up: the dialogs it showed, what it wrote (standard error
+// may depend on the page's address), status 1, and no frame and no error,
+// then or a second later.
 async function expectFailedStartup(t, folder, { dialogs, stderr, missing = [] }) {
   const page = await openPage(t, folder);
   await page.waitFor(ended);
   assert.deepEqual(page.dialogs.map((d) => `${d.type}: ${d.message}`), dialogs);
-  assert.equal(await consoleText(page, 'stderr'), stderr);
+  assert.equal(await consoleText(page, 'stderr'), typeof stderr === 'function' ? stderr(page.url) : stderr);
   assert.equal(await consoleText(page, 'stdout'), 'Problem with texture loading');
   assert.equal(await page.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
   await sleep(1);
@@ -198,7 +187,13 @@ test('a normal map cut short: its message and the reason', async (t) => {
   });
 });
 
-test('a missing colour picture: no box, the line alone', async (t) => {
+// The folder named is the page's own, where the pictures are read from.
+test('a missing colour picture: no box, the folder it was looked for in, the line', async (t) => {
   const folder = siteWith('white.bmp', () => null);
-  await expectFailedStartup(t, folder, { dialogs: [], stderr: '', missing: ['Data/white.bmp'] });
+  await expectFailedStartup(t, folder, {
+    dialogs: [],
+    stderr: (url) => `Data/white.bmp: not found in ${url} ` +
+      '(the pictures are read from Data/ in the folder the program is started in)\n',
+    missing: ['Data/white.bmp'],
+  });
 });
