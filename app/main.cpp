@@ -1,6 +1,9 @@
 // A cube lit per pixel through a normal map, in one pass of three fixed-
 // function texture units. Runs until its window is closed.
-#include <GL/glut.h>
+
+// GLUT's standard calls: the header that freeglut on either desktop and
+// emscripten's GLUT all have under this name.
+#include <GL/freeglut_std.h>
 
 #include "app/startup.h"
 #include "app/window.h"

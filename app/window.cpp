@@ -1,7 +1,7 @@
 #include "app/window.h"
 
 #include <GL/glu.h>
-#include <GL/glut.h>
+#include <GL/freeglut_std.h>
 
 #include "platform/gl_calls.h"
 #include "platform/system.h"

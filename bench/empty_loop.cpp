@@ -1,7 +1,7 @@
 // The yardstick for the frame rate: the program's window and display mode,
 // redrawn as often as the event loop allows, with a frame that only clears
 // and swaps. What the program's frame costs beyond this is its own.
-#include <GL/glut.h>
+#include <GL/freeglut_std.h>
 
 #include <cstdio>
 

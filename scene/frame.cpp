@@ -1,6 +1,6 @@
 #include "scene/frame.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut_std.h>
 
 #include "platform/gl_calls.h"
 #include "scene/cube_tables.h"

@@ -10,7 +10,7 @@
 //   icon-SIZE.png      the program's icon at each size the packages ship
 // Run it from the folder that holds Data/, as the program:
 //   stage_pictures OUTPUT_FOLDER
-#include <GL/glut.h>
+#include <GL/freeglut_std.h>
 #include <GL/glext.h>
 #include <stb_image_write.h>
 
