@@ -43,8 +43,8 @@ static void uploadImage(GLuint texture, const ImageRecord* image) {
     // narrower alignment is used for just this upload and the default put back.
     const bool packedRowsAligned = image->width % 4 == 0;
     if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(), image->width, image->height, 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, image->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(), image->width, image->height, 0,
+                 GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
     if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -32,8 +32,8 @@ static bool fillNormalizationCubeMap() {
     }
     for (int f = 0; f < cubeMapFaceCount; ++f) {
         fillCubeMapFace(f, face);
-        glTexImage2D(faceTargets[f], 0, textureInternalFormat(), cubeMapFaceSize, cubeMapFaceSize, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, face);
+        glTexImage2D(faceTargets[f], 0, textureInternalFormat(), cubeMapFaceSize, cubeMapFaceSize,
+                     0, GL_RGB, GL_UNSIGNED_BYTE, face);
     }
     std::free(face);
     return true;

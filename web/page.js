@@ -5,7 +5,7 @@
 
 // The program's bytes are ISO 8859-1 text, as at the desktop's console: each
 // byte is one character (the confirmation line's ø is the byte 0xF8). Its
-// messages box and its title are read the same way.
+// message box and its title are read the same way.
 function bumpmapLatin1(pointer) {
   var text = '';
   for (var i = pointer; HEAPU8[i] !== 0; ++i) text += String.fromCharCode(HEAPU8[i]);
