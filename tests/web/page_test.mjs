@@ -68,9 +68,15 @@ function consoleText(page, stream) {
   return page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
 }
 
+// The driver's notes on its own speed, such as "GL Driver Message (OpenGL,
+// Performance, ...): Running out of reserved outsideRenderPass queueSerial":
+// software WebGL on a slow, busy machine writes them as warnings, and they say
+// nothing about what the page asked of it.
+const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
+
 // Whatever went wrong in the page: exceptions, console errors, and the
 // browser's errors and warnings (WebGL's complaints among them), but for
-// the failed loads of `missing` files.
+// the failed loads of `missing` files and the driver's performance notes.
 function problems(page, missing = []) {
   return [
     ...page.errors.map((e) => `exception: ${e}`),
@@ -78,6 +84,7 @@ function problems(page, missing = []) {
     ...page.log
       .filter((l) => l.level === 'error' || l.level === 'warning')
       .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
+      .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
       .map((l) => `${l.source} ${l.level}: ${l.text}`),
   ];
 }
