@@ -31,6 +31,20 @@
 //                     selector), or of a box { x, y, width, height } in CSS pixels
 //     page.close()
 //
+// Where the engines differ, and what the driver does about it:
+//
+//   | what                     | Chromium                  | Firefox ESR                     |
+//   |--------------------------|---------------------------|---------------------------------|
+//   | WebGL when headless      | SwiftShader, no display   | llvmpipe through the X display: |
+//   |                          |                           | none without one (refused here) |
+//   | the browser's own log    | Log.entryAdded (DevTools) | nothing over WebDriver BiDi     |
+//   | WebGL's complaints       | in that log ('rendering') | its web console only, which     |
+//   |                          |                           | BiDi does not carry: the tests  |
+//   |                          |                           | read WebGL's error flag in both |
+//   | failed loads             | 'response' / 'requestfailed' events in both               |
+//   | an exception's text      | "Name: message"           | the same, once the name that    |
+//   |                          |                           | BiDi puts in the message is off |
+//
 // For a developer: BUMPMAP_BROWSER_VISIBLE=1 shows the window instead.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';

@@ -7,7 +7,9 @@
 //
 //   node tests/web/page_test.mjs [chromium|firefox]...
 //
-// With no engine named, both.
+// With no engine named, both. Every case and every expectation is the same in
+// both; where the engines differ in what they report, the driver says so and
+// makes up for it (tools/browser.mjs, "Where the engines differ").
 
 // BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
 // BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
@@ -34,15 +36,6 @@ const chosen = process.argv.slice(2);
 for (const engine of chosen) {
   if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
 }
-
-// Where the two engines truly differ, and why; every case is otherwise the
-// same in both.
-const quirks = {
-  chromium: {
-  },
-  firefox: {
-  },
-};
 
 const scratchFolders = [];
 after(() => {
