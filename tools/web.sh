@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The program as a web page: compiled to WebAssembly with Debian 12's
-# emscripten, run and tested in Debian's Chromium with software WebGL.
+# The program as a web page: compiled to WebAssembly with Debian's
+# emscripten, run and tested in Debian's Chromium and Firefox ESR with
+# software WebGL.
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
 #                                   page into build-web/ (CMake's tree: build-web-cmake/)
-#   tools/web.sh test               builds, then runs the page's tests in headless Chromium
+#   tools/web.sh test [ENGINE]      builds, then runs the page's tests in headless
+#                                   Chromium and Firefox, or in the one named
+#                                   (chromium or firefox)
 #   tools/web.sh serve [PORT]       builds, then serves build-web/ on 127.0.0.1 (port 8000)
-#   tools/web.sh framerate [ROUNDS] the page's frame rate against an empty GLUT page
+#   tools/web.sh framerate [ROUNDS] [ENGINE]
+#                                   the page's frame rate against an empty GLUT page,
+#                                   in both browsers or the one named
 #   tools/web.sh picture            rewrites docs/web-page.png, the README's picture of the page
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,32 +32,62 @@ build_page() {
     printf 'The page: %s (%s KiB)\n' "$PWD/build-web/index.html" "$(du -sk build-web | cut -f1)"
 }
 
-# The native program that holds the page's stills to the shading model
-# (tests/web/), which needs the desktop build's packages.
+# The browser driver, puppeteer-core, exactly as tests/web/package-lock.json
+# pins it, from the npm registry (or npm's cache) with no install scripts and
+# no browser download: the browsers are Debian's. It is installed again only
+# when the lockfile has changed. npm is Debian's own package where there is
+# no npm yet (Debian's nodejs, which emscripten brings, comes without it).
+install_driver() {
+    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/web-npm-packages.txt
+    local stamp=tests/web/node_modules/.installed-lockfile
+    cmp -s tests/web/package-lock.json "$stamp" 2>/dev/null && return 0
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund \
+        --prefer-offline --loglevel=error </dev/null >/dev/null
+    cp tests/web/package-lock.json "$stamp"
+}
+
+# What the browsers need besides: the native program that holds the page's
+# stills to the shading model (tests/web/), which needs the desktop build's
+# packages, and an X display, through which Firefox draws WebGL even headless.
 prepare_tests() {
+    install_driver
     tools/install-deps.sh
     cmake --preset default >/dev/null
     cmake --build --preset default -j"$(nproc)" --target page_stills_test >/dev/null
 }
 
+engines_named() {
+    for engine in "$@"; do
+        case "$engine" in
+            chromium|firefox) ;;
+            *) echo "tools/web.sh: no such browser: $engine (chromium or firefox)" >&2; exit 2 ;;
+        esac
+    done
+}
+
 case "${1:-}" in
     build) build_page ;;
     test)
+        engines_named "${@:2}"
         build_page
         prepare_tests
-        node tests/web/page_test.mjs </dev/null ;;
+        tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null ;;
     serve)
         port=${2:-8000}
         build_page
         exec node tools/serve_page.mjs build-web "$port" ;;
     framerate)
+        engines_named "${@:3}"
         build_page
+        install_driver
+        tools/install-deps.sh  # Xvfb
         cmake --build --preset web --target web_empty_loop >/dev/null
-        node bench/web_framerate.mjs "${2:-5}" ;;
+        tools/with-display.sh node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
     picture)
         build_page
+        install_driver
         node tools/web_picture.mjs docs/web-page.png ;;
     *)
-        echo "usage: tools/web.sh build | test | serve [PORT] | framerate [ROUNDS] | picture" >&2
+        echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | picture" >&2
         exit 2 ;;
 esac

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from './chromium.mjs';
+import { launchBrowser } from './browser.mjs';
 import { servePage } from './serve_page.mjs';
 
 const output = process.argv[2];
@@ -28,8 +28,7 @@ try {
     const bottom = document.getElementById('console').getBoundingClientRect();
     return { x: top.x - 8, y: top.y - 8, width: top.width + 16, height: bottom.bottom - top.y + 16 };
   })()`);
-  const { data } = await page.send('Page.captureScreenshot', { format: 'png', clip: { ...box, scale: 1 } });
-  writeFileSync(output, Buffer.from(data, 'base64'));
+  writeFileSync(output, await page.screenshot(box));
   console.log(`${output}: ${box.width}x${box.height}`);
   await page.close();
 } finally {

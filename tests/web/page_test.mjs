@@ -1,14 +1,20 @@
-// The web page in headless Chromium with software WebGL, each case in a fresh
-// page of its own: the start-up, the stills of the test entry against the
-// shading model, the turning cube, and broken pictures served from a scratch
-// copy of the page's folder. Run by tools/web.sh test:
+// The web page in headless Chromium and Firefox ESR with software WebGL, the
+// same cases in each, each case in a fresh page of its own: the start-up, the
+// stills of the test entry against the shading model, the turning cube, and
+// broken pictures served from a scratch copy of the page's folder. Run by
+// tools/web.sh test [chromium|firefox], under an X display (Firefox's WebGL
+// needs one):
 //
-//   node tests/web/page_test.mjs
+//   node tests/web/page_test.mjs [chromium|firefox]...
 //
+// With no engine named, both. Every case and every expectation is the same in
+// both; where the engines differ in what they report, the driver says so and
+// makes up for it (tools/browser.mjs, "Where the engines differ").
+
 // BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
 // BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
 // shading model (build/tests/web/page_stills_test by default).
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
@@ -16,7 +22,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from '../../tools/chromium.mjs';
+import { engines, launchBrowser } from '../../tools/browser.mjs';
 import { servePage } from '../../tools/serve_page.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -26,13 +32,13 @@ const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tes
 const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
 const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
 
-let browser;
+const chosen = process.argv.slice(2);
+for (const engine of chosen) {
+  if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
+}
+
 const scratchFolders = [];
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
+after(() => {
   for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
 });
 
@@ -44,7 +50,7 @@ function scratchFolder() {
 
 // Serves `folder` and opens `query` on it in a fresh page; the page and the
 // server go when the case is done, or at page.done() if that comes first.
-async function openPage(t, folder, query = '') {
+async function openPage(t, browser, folder, query = '') {
   const { server, url } = await servePage(folder);
   const page = await browser.newPage();
   let open = true;
@@ -74,10 +80,13 @@ function consoleText(page, stream) {
 // nothing about what the page asked of it.
 const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
 
-// Whatever went wrong in the page: exceptions, console errors, and the
+// Whatever went wrong in the page: exceptions, console errors, the
 // browser's errors and warnings (WebGL's complaints among them), but for
-// the failed loads of `missing` files and the driver's performance notes.
-function problems(page, missing = []) {
+// the failed loads of `missing` files and the driver's performance notes;
+// and WebGL's error flag, which holds the first GL error the page made
+// since the program last asked (the page never asks).
+async function problems(page, missing = []) {
+  const glError = await page.evaluate('Module.ctx ? Module.ctx.getError() : 0');
   return [
     ...page.errors.map((e) => `exception: ${e}`),
     ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
@@ -86,65 +95,11 @@ function problems(page, missing = []) {
       .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
       .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
       .map((l) => `${l.source} ${l.level}: ${l.text}`),
+    ...(glError ? [`WebGL error 0x${glError.toString(16)}`] : []),
   ];
 }
 
 const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
-
-test('start-up: the title, the confirmation line with both ø, no error', async (t) => {
-  const page = await openPage(t, site);
-  await page.waitFor(startedUp);
-  assert.equal(await page.evaluate('document.title'), title);
-  assert.equal(await consoleText(page, 'stdout'), confirmation);
-  assert.equal(await consoleText(page, 'stderr'), '');
-  assert.equal(await page.evaluate(ended), false);
-  assert.deepEqual(page.dialogs, []);
-  assert.deepEqual(problems(page), []);
-});
-
-// The stills read back exactly as drawn, as binary PPM files (top row first)
-// for the native test, which reads them through ImageMagick.
-test('the stills at the stage pictures\' angle agree with the shading model', async (t) => {
-  const folder = scratchFolder();
-  for (const stage of ['final', 'light']) {
-    const page = await openPage(t, site, `?stage=${stage}`);
-    await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
-    assert.deepEqual(problems(page), []);
-    const still = await page.evaluate('bumpmapPage.still');
-    await page.done();  // a still page keeps drawing: it would hold the check back
-    assert.notEqual(still, null, `no ${stage} still`);
-    const rgba = Buffer.from(still.rgba, 'base64');
-    const rgb = Buffer.alloc(still.width * still.height * 3);
-    for (let y = 0; y < still.height; ++y) {
-      for (let x = 0; x < still.width; ++x) {
-        const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
-        rgba.copy(rgb, to, from, from + 3);
-      }
-    }
-    writeFileSync(join(folder, `${stage}.ppm`), Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
-  }
-  const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
-  assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
-  for (const line of check.stdout.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
-});
-
-test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
-  const page = await openPage(t, site);
-  await page.waitFor('window.bumpmapFrames > 1');
-  const first = await page.screenshot('#canvas');
-  await sleep(0.5);
-  const second = await page.screenshot('#canvas');
-  assert.notDeepEqual(second, first, 'two frames half a second apart are the same');
-
-  const framesBefore = await page.evaluate('window.bumpmapFrames');
-  await sleep(10);
-  const frames = (await page.evaluate('window.bumpmapFrames')) - framesBefore;
-  t.diagnostic(`${frames} frames in 10 s`);
-  assert.ok(frames >= 50, `only ${frames} frames in 10 s`);
-  assert.notDeepEqual(await page.screenshot('#canvas'), second, 'the cube stopped');
-  assert.equal(await page.evaluate(ended), false);
-  assert.deepEqual(problems(page), []);
-});
 
 // A copy of the page's folder with one picture changed by `damage` (its
 // bytes in, new bytes out, or null to leave it out).
@@ -161,8 +116,8 @@ function siteWith(picture, damage) {
 // A failed start-up: the dialogs it showed, what it wrote (standard error
 // may depend on the page's address), status 1, and no frame and no error,
 // then or a second later.
-async function expectFailedStartup(t, folder, { dialogs, stderr, missing = [] }) {
-  const page = await openPage(t, folder);
+async function expectFailedStartup(t, browser, folder, { dialogs, stderr, missing = [] }) {
+  const page = await openPage(t, browser, folder);
   await page.waitFor(ended);
   assert.deepEqual(page.dialogs.map((d) => `${d.type}: ${d.message}`), dialogs);
   assert.equal(await consoleText(page, 'stderr'), typeof stderr === 'function' ? stderr(page.url) : stderr);
@@ -170,37 +125,121 @@ async function expectFailedStartup(t, folder, { dialogs, stderr, missing = [] })
   assert.equal(await page.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
   await sleep(1);
   assert.equal(await page.evaluate('window.bumpmapFrames'), 0, 'a frame was drawn after the end');
-  assert.deepEqual(problems(page, missing), []);
+  assert.deepEqual(await problems(page, missing), []);
 }
 
-test('a normal map with a 124-byte header: the box, the line, status 1, the loop stopped', async (t) => {
-  const folder = siteWith('normal3.bmp', (bytes) => {
-    bytes[14] = 124;  // a BITMAPV5HEADER's size, which the loader does not read
-    return bytes;
+for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser({ engine });
   });
-  await expectFailedStartup(t, folder, {
-    dialogs: ['alert: Unknown DIB file format.'],
-    stderr: 'Error: Unknown DIB file format.\n' +
-      'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n',
-  });
-});
+  after(() => browser?.close());
 
-test('a normal map cut short: its message and the reason', async (t) => {
-  const folder = siteWith('normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
-  await expectFailedStartup(t, folder, {
-    dialogs: ['alert: Image file conversion error.'],
-    stderr: 'Error: Image file conversion error.\n' +
-      'Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n',
+  test('start-up: the title, the confirmation line with both ø, no error', async (t) => {
+    const page = await openPage(t, browser, site);
+    await page.waitFor(startedUp);
+    assert.equal(await page.evaluate('document.title'), title);
+    assert.equal(await consoleText(page, 'stdout'), confirmation);
+    assert.equal(await consoleText(page, 'stderr'), '');
+    assert.equal(await page.evaluate(ended), false);
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(await problems(page), []);
+    for (const text of page.runtimePrints) t.diagnostic(`the runtime's own notice: ${text}`);
   });
-});
 
-// The folder named is the page's own, where the pictures are read from.
-test('a missing colour picture: no box, the folder it was looked for in, the line', async (t) => {
-  const folder = siteWith('white.bmp', () => null);
-  await expectFailedStartup(t, folder, {
-    dialogs: [],
-    stderr: (url) => `Data/white.bmp: not found in ${url} ` +
-      '(the pictures are read from Data/ in the folder the program is started in)\n',
-    missing: ['Data/white.bmp'],
+  // Each kind of fault the page could make after a good start-up shows in
+  // the checks above, in this engine: none is lost with the runtime's
+  // notices, or on a protocol that does not carry it.
+  const faults = [
+    { kind: 'an uncaught exception', make: 'setTimeout(() => { throw new Error("fault") })', shows: /^exception: Error: fault$/ },
+    { kind: 'a console error', make: 'console.error("fault")', shows: /^console: fault$/ },
+    { kind: 'a GL error', make: 'Module.ctx.bindTexture(0x1234, null)', shows: /WebGL.*(INVALID_ENUM|0x500)/ },
+  ];
+  test('a fault in the page fails the checks: ' + faults.map((f) => f.kind).join(', '), async (t) => {
+    for (const { kind, make, shows } of faults) {
+      const page = await openPage(t, browser, site);
+      await page.waitFor(startedUp);
+      await page.evaluate(make);
+      await sleep(0.2);
+      const found = await problems(page);
+      assert.ok(found.some((p) => shows.test(p)), `${kind}: not among ${JSON.stringify(found)}`);
+      await page.done();
+    }
+  });
+
+  // The stills read back exactly as drawn, as binary PPM files (top row first)
+  // for the native test, which reads them through ImageMagick.
+  test('the stills at the stage pictures\' angle agree with the shading model', async (t) => {
+    const folder = scratchFolder();
+    for (const stage of ['final', 'light']) {
+      const page = await openPage(t, browser, site, `?stage=${stage}`);
+      await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
+      assert.deepEqual(await problems(page), []);
+      const still = await page.evaluate('bumpmapPage.still');
+      await page.done();  // a still page keeps drawing: it would hold the check back
+      assert.notEqual(still, null, `no ${stage} still`);
+      const rgba = Buffer.from(still.rgba, 'base64');
+      const rgb = Buffer.alloc(still.width * still.height * 3);
+      for (let y = 0; y < still.height; ++y) {
+        for (let x = 0; x < still.width; ++x) {
+          const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
+          rgba.copy(rgb, to, from, from + 3);
+        }
+      }
+      writeFileSync(join(folder, `${stage}.ppm`), Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+    }
+    const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
+    assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
+    for (const line of check.stdout.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
+  });
+
+  test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
+    const page = await openPage(t, browser, site);
+    await page.waitFor('window.bumpmapFrames > 1');
+    const first = await page.screenshot('#canvas');
+    await sleep(0.5);
+    const second = await page.screenshot('#canvas');
+    assert.notDeepEqual(second, first, 'two frames half a second apart are the same');
+
+    const framesBefore = await page.evaluate('window.bumpmapFrames');
+    await sleep(10);
+    const frames = (await page.evaluate('window.bumpmapFrames')) - framesBefore;
+    t.diagnostic(`${frames} frames in 10 s`);
+    assert.ok(frames >= 50, `only ${frames} frames in 10 s`);
+    assert.notDeepEqual(await page.screenshot('#canvas'), second, 'the cube stopped');
+    assert.equal(await page.evaluate(ended), false);
+    assert.deepEqual(await problems(page), []);
+  });
+
+  test('a normal map with a 124-byte header: the box, the line, status 1, the loop stopped', async (t) => {
+    const folder = siteWith('normal3.bmp', (bytes) => {
+      bytes[14] = 124;  // a BITMAPV5HEADER's size, which the loader does not read
+      return bytes;
+    });
+    await expectFailedStartup(t, browser, folder, {
+      dialogs: ['alert: Unknown DIB file format.'],
+      stderr: 'Error: Unknown DIB file format.\n' +
+        'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n',
+    });
+  });
+
+  test('a normal map cut short: its message and the reason', async (t) => {
+    const folder = siteWith('normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
+    await expectFailedStartup(t, browser, folder, {
+      dialogs: ['alert: Image file conversion error.'],
+      stderr: 'Error: Image file conversion error.\n' +
+        'Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n',
+    });
+  });
+
+  // The folder named is the page's own, where the pictures are read from.
+  test('a missing colour picture: no box, the folder it was looked for in, the line', async (t) => {
+    const folder = siteWith('white.bmp', () => null);
+    await expectFailedStartup(t, browser, folder, {
+      dialogs: [],
+      stderr: (url) => `Data/white.bmp: not found in ${url} ` +
+        '(the pictures are read from Data/ in the folder the program is started in)\n',
+      missing: ['Data/white.bmp'],
+    });
   });
 });
