@@ -4,7 +4,8 @@
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
 #                                   page into build-web/ (CMake's tree: build-web-cmake/)
-#   tools/web.sh test               builds, then runs the page's tests in headless Chromium
+#   tools/web.sh test               builds, then runs the page server's tests and the page's
+#                                   tests in headless Chromium
 #   tools/web.sh serve [PORT]       builds, then serves build-web/ on 127.0.0.1 (port 8000)
 #   tools/web.sh framerate [ROUNDS] the page's frame rate against an empty GLUT page
 #   tools/web.sh picture            rewrites docs/web-page.png, the README's picture of the page
@@ -39,6 +40,10 @@ case "${1:-}" in
     build) build_page ;;
     test)
         build_page
+        # The page server's own tests, which need node alone: here they run
+        # wherever the page's tests do (ctest skips them on a machine with
+        # no node, as CI's is when it runs tools/test.sh).
+        node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
         node tests/web/page_test.mjs </dev/null ;;
     serve)
