@@ -32,11 +32,12 @@ const types = {
 // line the command prints.
 export class ServeError extends Error {}
 
-// The path a request names below the folder ('/' for the folder itself), or
-// null for one that cannot name a file inside it. The URL parser has already
-// folded `.`, `..` and their %2e forms, and backslashes, against the root;
-// what decoding brings out afterwards (%2f, %5c, %00) has no place in a file
-// name here.
+// The path a request names below the folder (a folder's index.html for a
+// path ending in '/'), or null for one that cannot name a file inside it.
+// The URL parser has already folded `.`, `..`, their %2e forms and
+// backslashes against the root; a `.` or `..`, backslash or NUL that
+// decoding brings out afterwards (from %2f, %5c, %00) has no place in a
+// file name here.
 function requestPath(url) {
   let path;
   try {
