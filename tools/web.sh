@@ -5,9 +5,9 @@
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
 #                                   page into build-web/ (CMake's tree: build-web-cmake/)
-#   tools/web.sh test [ENGINE]      builds, then runs the page's tests in headless
-#                                   Chromium and Firefox, or in the one named
-#                                   (chromium or firefox)
+#   tools/web.sh test [ENGINE]      builds, then runs the page server's tests and the
+#                                   page's tests in headless Chromium and Firefox,
+#                                   or in the one named (chromium or firefox)
 #   tools/web.sh serve [PORT]       builds, then serves build-web/ on 127.0.0.1 (port 8000)
 #   tools/web.sh framerate [ROUNDS] [ENGINE]
 #                                   the page's frame rate against an empty GLUT page,
@@ -70,6 +70,10 @@ case "${1:-}" in
     test)
         engines_named "${@:2}"
         build_page
+        # The page server's own tests, which need node alone: here they run
+        # wherever the page's tests do (ctest skips them on a machine with
+        # no node, as CI's is when it runs tools/test.sh).
+        node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
         tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null ;;
     serve)
