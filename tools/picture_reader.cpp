@@ -103,9 +103,10 @@ bool pictureSizeAllowed(int64_t width, int64_t height, std::string& reason) {
     return false;
 }
 
-bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
-                         HeightPicture& picture, std::string& reason) {
-    picture = HeightPicture();
+namespace {
+
+bool decodeAny(const unsigned char* bytes, std::size_t size, const std::string& name, HeightPicture& picture,
+               std::string& reason) {
     if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) return decodePng(bytes, size, picture, reason);
     if (startsWith(bytes, size, "\xff\xd8\xff", 3)) return decodeJpeg(bytes, size, picture, reason);
     if (startsWith(bytes, size, "BM", 2)) return decodeBmp(bytes, size, picture, reason);
@@ -119,5 +120,15 @@ bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std
     }
     reason = std::string("cannot decode it (") + (namedLikeTga(name) ? "a TGA file" : "not a picture it reads") +
              "; " + readFormats + ")";
+    return false;
+}
+
+}  // namespace
+
+bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
+                         HeightPicture& picture, std::string& reason) {
+    picture = HeightPicture();
+    if (decodeAny(bytes, size, name, picture, reason)) return true;
+    picture = HeightPicture();  // nothing half decoded is handed back
     return false;
 }
