@@ -7,6 +7,7 @@
 // header.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -43,7 +44,8 @@ Samples readPnm16(const std::string& path) {
     const std::size_t count = std::size_t(s.width) * std::size_t(s.height) * std::size_t(s.channels);
     EXPECT_EQ(file.size(), std::size_t(used) + 1 + 2 * count);
     for (std::size_t i = 0, at = std::size_t(used) + 1; i < count && at + 1 < file.size(); ++i, at += 2)
-        s.values.push_back(uint16_t(static_cast<unsigned char>(file[at]) << 8 | static_cast<unsigned char>(file[at + 1])));
+        s.values.push_back(
+            uint16_t(static_cast<unsigned char>(file[at]) << 8 | static_cast<unsigned char>(file[at + 1])));
     return s;
 }
 
@@ -114,63 +116,72 @@ std::size_t pixelDataStart(const std::string& name, const std::string& file) {
     const std::string kind = name.substr(name.rfind('.') + 1);
     if (kind == "png") return file.find("IDAT") - 4;
     if (kind == "jpg") return file.rfind("\xff\xda") + 2;  // the last scan
-    if (kind == "bmp") return std::size_t(static_cast<unsigned char>(file[10]) | static_cast<unsigned char>(file[11]) << 8);
+    if (kind == "bmp")
+        return std::size_t(static_cast<unsigned char>(file[10]) | static_cast<unsigned char>(file[11]) << 8);
     std::size_t end = 0;  // the PNM header as ImageMagick writes it: three lines
     for (int line = 0; line < 3; ++line) end = file.find('\n', end) + 1;
     return end;
 }
 
-TEST(PictureReader, EveryCutOfEveryFormatIsRefused) {
+// One case a format, so that ctest runs them side by side.
+class EveryCut : public testing::TestWithParam<Format> {};
+
+TEST_P(EveryCut, IsRefused) {
     const ScratchDir scratch;
     shell(scratch.path(), sourceCommand);
     const std::string cutPath = scratch / "cut";
     const std::string out = scratch / "out.bmp";
-    for (const Format& f : formats) {
-        SCOPED_TRACE(f.name);
-        const std::string options = f.convert;
-        const bool prefixed = !options.empty() && options.back() == ':';
-        // The PNM forms at 16 bits, so the cuts fall inside samples too.
-        shell(scratch.path(), "convert source.png " + options + (prefixed ? "" : " ") + f.name);
-        const std::string file = readFile(scratch / f.name);
-        const std::size_t start = pixelDataStart(f.name, file);
-        ASSERT_LT(start, file.size());
-        std::set<std::size_t> cuts;
-        for (std::size_t n = 1; n <= start; ++n) cuts.insert(n);
-        for (int i = 0; i < 24; ++i) cuts.insert(start + (file.size() - start) * std::size_t(i) / 24);
-        for (std::size_t n = file.size() - 4; n < file.size(); ++n) cuts.insert(n);  // the end marks
-        const std::string kind = std::string(f.name).substr(std::string(f.name).rfind('.') + 1);
-        for (std::size_t n : cuts) {
-            ASSERT_TRUE(writeFile(cutPath, file.substr(0, n)));
-            ChildOptions limited;
-            limited.timeoutSeconds = 10;
-            const ChildResult r = runChild({makeData, "--height-map", cutPath, out}, "", limited);
-            ASSERT_FALSE(r.timedOut) << "cut to " << n << " bytes of " << file.size();
-            ASSERT_EQ(r.exitStatus, 2) << "cut to " << n << " bytes of " << file.size() << ": " << r.err;
-            const std::string prefix = "make_data: " + cutPath + ": cannot decode it (";
-            ASSERT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
-            ASSERT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-            if (n > start) {
-                // Inside the pixels, or past them and short of the end mark.
-                const std::string why = r.err.substr(prefix.size());
-                std::set<std::string> lines;
-                if (kind == "png")
-                    lines = {"the file ends before its pixels do)\n",
-                             "the file ends before its end chunk, IEND)\n"};
-                if (kind == "jpg")
-                    lines = {"the file ends before its pixels do)\n",
-                             "the file ends before its end marker, EOI)\n"};
-                if (kind == "bmp")
-                    lines = {"the header gives the file size as " + grouped(file.size()) + " bytes, the file has " +
-                             grouped(n) + ")\n"};
-                if (kind == "pgm" || kind == "ppm")
-                    lines = {"the file ends before its pixels do, after " + std::to_string(n - start) + " of " +
-                             std::to_string(file.size() - start) + " bytes)\n"};
-                ASSERT_EQ(lines.count(why), 1u) << "cut to " << n << ": " << r.err;
-            }
-            ASSERT_FALSE(readFile(out).size() > 0) << "cut to " << n << " wrote OUT";
+    const Format& f = GetParam();
+    const std::string options = f.convert;
+    const bool prefixed = !options.empty() && options.back() == ':';
+    shell(scratch.path(), "convert source.png " + options + (prefixed ? "" : " ") + f.name);
+    const std::string file = readFile(scratch / f.name);
+    const std::size_t start = pixelDataStart(f.name, file);
+    ASSERT_LT(start, file.size());
+    std::set<std::size_t> cuts;
+    for (std::size_t n = 1; n <= start; ++n) cuts.insert(n);
+    for (int i = 0; i < 24; ++i) cuts.insert(start + (file.size() - start) * std::size_t(i) / 24);
+    for (std::size_t n = file.size() - 4; n < file.size(); ++n) cuts.insert(n);  // the end marks
+    const std::string kind = std::string(f.name).substr(std::string(f.name).rfind('.') + 1);
+    for (std::size_t n : cuts) {
+        ASSERT_TRUE(writeFile(cutPath, file.substr(0, n)));
+        ChildOptions limited;
+        limited.timeoutSeconds = 10;
+        const ChildResult r = runChild({makeData, "--height-map", cutPath, out}, "", limited);
+        ASSERT_FALSE(r.timedOut) << "cut to " << n << " bytes of " << file.size();
+        ASSERT_EQ(r.exitStatus, 2) << "cut to " << n << " bytes of " << file.size() << ": " << r.err;
+        const std::string prefix = "make_data: " + cutPath + ": cannot decode it (";
+        ASSERT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+        ASSERT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        if (n > start) {
+            // Inside the pixels, or past them and short of the end mark.
+            const std::string why = r.err.substr(prefix.size());
+            std::set<std::string> lines;
+            if (kind == "png")
+                lines = {"the file ends before its pixels do)\n",
+                         "the file ends before its end chunk, IEND)\n"};
+            if (kind == "jpg")
+                lines = {"the file ends before its pixels do)\n",
+                         "the file ends before its end marker, EOI)\n"};
+            if (kind == "bmp")
+                lines = {"the header gives the file size as " + grouped(file.size()) + " bytes, the file has " +
+                         grouped(n) + ")\n"};
+            if (kind == "pgm" || kind == "ppm")
+                lines = {"the file ends before its pixels do, after " + std::to_string(n - start) + " of " +
+                         std::to_string(file.size() - start) + " bytes)\n"};
+            ASSERT_EQ(lines.count(why), 1u) << "cut to " << n << ": " << r.err;
         }
+        ASSERT_FALSE(readFile(out).size() > 0) << "cut to " << n << " wrote OUT";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureReader, EveryCut, testing::ValuesIn(formats),
+                         [](const testing::TestParamInfo<Format>& param) {
+                             std::string name = param.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // Sets the big-endian 16 or 32-bit number at `at`.
 void putBig(std::string& file, std::size_t at, uint32_t value, int bytes) {
