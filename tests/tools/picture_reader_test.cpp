@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct Format {
     const char* convert;  // ImageMagick's options and output prefix
     bool grey;            // decoded as one channel
 };
+
+// For the cases' names in test output.
+void PrintTo(const Format& format, std::ostream* os) { *os << format.name; }
 
 // 8 and 16 bits, grey, colour, palette, alpha (which is dropped), interlaced
 // and progressive; BMP in the form the program's decoder reads.
