@@ -39,7 +39,7 @@ struct PngRead {
 // not the user's concern, and never on standard error.
 void onWarning(png_structp, png_const_charp) {}
 
-void readBytes(png_structp png, png_bytep out, png_size_t length) {
+void readBytes(png_structp png, png_bytep out, std::size_t length) {
     PngRead& read = *static_cast<PngRead*>(png_get_io_ptr(png));
     if (length > read.size - read.at) {
         read.ranOut = true;
