@@ -1,16 +1,19 @@
 #!/bin/sh
-# Builds the BMP decoder's fuzzer (CMake preset "fuzz": clang, into
-# build-fuzz/) and either replays the kept inputs or fuzzes for a while.
+# Builds the fuzzers (CMake preset "fuzz": clang, into build-fuzz/) and
+# either replays a target's kept inputs or fuzzes it for a while.
 #
-#   fuzz/run.sh replay                  every file of fuzz/corpus (and of the BMP suite), once
-#   fuzz/run.sh fuzz SECONDS [JOBS]     fuzz for SECONDS in JOBS parallel jobs (default 1)
-#   fuzz/run.sh merge                   fold the small inputs that fuzzing found into
-#                                       fuzz/corpus, keeping only those that add coverage
+#   fuzz/run.sh [--target T] replay               every kept input, once
+#   fuzz/run.sh [--target T] fuzz SECONDS [JOBS]  fuzz for SECONDS in JOBS parallel jobs (default 1)
+#   fuzz/run.sh [--target T] merge                fold the small inputs that fuzzing found into
+#                                                 the kept ones, keeping only those that add coverage
 #
-# The public BMP test suite seeds both when BUMPMAP_BMP_SUITE names its
-# folder. Everything it finds goes under $BMP_FUZZ_DIR (default
-# $TMPDIR/bumpmap-fuzz): new inputs to corpus/, crashes to crashes/, logs to
-# logs/. Only "merge" writes into the repository.
+# T is "bmp" (the default: the BMP decoder, inputs kept in fuzz/corpus) or
+# "height_map" (make_data's height-map readers, fuzz/height_map_corpus).
+# The public BMP test suite seeds the BMP target when BUMPMAP_BMP_SUITE names
+# its folder. Everything it finds goes under $BMP_FUZZ_DIR (default
+# $TMPDIR/bumpmap-fuzz), in height_map/ for that target: new inputs to
+# corpus/, crashes to crashes/, logs to logs/. Only "merge" writes into the
+# repository.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +23,24 @@ if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
     suite=$(cd "$BUMPMAP_BMP_SUITE" && pwd) || { echo "BUMPMAP_BMP_SUITE: no folder $BUMPMAP_BMP_SUITE" >&2; exit 2; }
 fi
 work=${BMP_FUZZ_DIR:-${TMPDIR:-/tmp}/bumpmap-fuzz}
-fuzzer="$root/build-fuzz/fuzz/bmp_fuzzer"
+target=bmp
+if [ "${1:-}" = --target ]; then
+    target=${2:?which target: bmp or height_map}
+    shift 2
+fi
+case "$target" in
+bmp) kept="$here/corpus" ;;
+height_map)
+    kept="$here/height_map_corpus"
+    work="$work/height_map"
+    suite=""  # BMP files only: the kept inputs seed every format
+    ;;
+*)
+    echo "fuzz/run.sh: no target $target (bmp or height_map)" >&2
+    exit 2
+    ;;
+esac
+fuzzer="$root/build-fuzz/fuzz/${target}_fuzzer"
 
 build() {
     mkdir -p "$work"
@@ -28,7 +48,7 @@ build() {
 }
 
 seedDirs() {
-    echo "$here/corpus"
+    echo "$kept"
     if [ -n "$suite" ]; then
         for d in b g q x; do echo "$suite/$d"; done
     fi
@@ -66,10 +86,10 @@ merge)
     rm -rf "$small"
     mkdir -p "$small"
     find "$work/corpus" -type f -size -4k -exec cp {} "$small/" \;
-    "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$here/corpus" "$small"
+    "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$kept" "$small"
     ;;
 *)
-    sed -n '2,12p' "$0" >&2
+    sed -n '2,16p' "$0" >&2
     exit 2
     ;;
 esac

@@ -21,9 +21,9 @@ const char usage[] =
     "usage: make_data [DIR]\n"
     "         writes the program's pictures, DIR/white.bmp and DIR/normal3.bmp (DIR: Data)\n"
     "       make_data --height-map [--depth D] [--wrap] IN OUT\n"
-    "         writes OUT, the normal map of the height map IN (a PNG, PNM, BMP, TGA or\n"
-    "         JPEG file; grey, or the luminance of colour; black low, white high),\n"
-    "         as a 24-bit BMP of the same size that the program loads\n"
+    "         writes OUT, the normal map of the height map IN (a PNG, JPEG, BMP or\n"
+    "         binary PGM or PPM file; grey, or the luminance of colour; black low,\n"
+    "         white high), as a 24-bit BMP of the same size that the program loads\n"
     "         --depth D  how many pixels white stands above black (default 4)\n"
     "         --wrap     the picture tiles: its edges meet the opposite ones\n"
     "                    (by default the pixels past an edge repeat the edge)\n";

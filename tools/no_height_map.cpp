@@ -1,10 +1,10 @@
-// Built where stb_image.h was not found (the Windows cross-build's sysroot has
-// none): the option is known but says why it cannot serve.
+// Built where libpng or libjpeg was not found (the Windows cross-build's
+// sysroot has neither): the option is known but says why it cannot serve.
 #include "height_map.h"
 
 #include "report.h"
 
 int convertHeightMap(const std::string&, const std::string&, const HeightMapOptions&) {
-    report("--height-map", "not in this build of make_data (built without stb_image.h, libstb-dev)");
+    report("--height-map", "not in this build of make_data (built without libpng and libjpeg)");
     return 2;
 }

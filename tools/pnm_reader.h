@@ -1,8 +1,6 @@
 #pragma once
-// Binary PGM and PPM files (P5, P6), read here rather than by stb_image,
-// whose 2.27 takes 16-bit values with their bytes swapped, does not scale
-// values to a maximum other than 255 or 65535, and leaves the pixels of a
-// cut-short file unwritten.
+// Binary PGM and PPM files (P5, P6): every maximum value from 1 to 65535,
+// scaled to 16 bits, and a file cut short refused.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -230,9 +230,6 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
     ASSERT_TRUE(writeFile(dir + "/sideless.pgm", std::string("P5\n4 x\n255\n")));
     ASSERT_TRUE(writeFile(dir + "/deep.pgm", std::string("P5\n1 1\n65536\n\1\2")));
     ASSERT_TRUE(writeFile(dir + "/over.pgm", std::string("P5\n2 1\n100\n\5\310")));
-    // An uncompressed grey TGA of 4 x 4 pixels with 3 of its 16 bytes, which
-    // stb_image decodes without complaint.
-    ASSERT_TRUE(writeFile(dir + "/short.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\4\0\4\0\10\0\1\2\3", 21)));
     // Only the header: the size is refused before any pixel is looked for.
     ASSERT_TRUE(writeFile(dir + "/wide.pgm", std::string("P5\n16385 1\n255\n")));
     ASSERT_TRUE(writeFile(dir + "/vast.pgm", std::string("P5\n16384 5462\n255\n")));
@@ -249,11 +246,10 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--height-map", dir + "/folder", out}, dir + "/folder: cannot read it (Is a directory)"},
         {{"--height-map", dir + "/empty.png", out}, dir + "/empty.png: the file is empty"},
         {{"--height-map", dir + "/words.png", out},
-         dir + "/words.png: cannot decode it (Image not of any known type, or corrupt)"},
+         dir + "/words.png: cannot decode it (not a picture it reads; PNG, JPEG, BMP and binary PGM or PPM "
+               "files are read)"},
         {{"--height-map", dir + "/short.pgm", out},
          dir + "/short.pgm: cannot decode it (the file ends before its pixels do, after 3 of 16 bytes)"},
-        {{"--height-map", dir + "/short.tga", out},
-         dir + "/short.tga: cannot decode it (the file ends before its pixels do)"},
         {{"--height-map", dir + "/sideless.pgm", out},
          dir + "/sideless.pgm: cannot decode it (its header has no width and height from 1 to 1,000,000,000)"},
         {{"--height-map", dir + "/deep.pgm", out},
@@ -261,15 +257,14 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--height-map", dir + "/over.pgm", out},
          dir + "/over.pgm: cannot decode it (a sample of 200 is above the maximum of 100)"},
         {{"--height-map", dir + "/wide.pgm", out},
-         dir + "/wide.pgm: 16385 x 1 pixels is more than the program loads (16,384 a side, 89,478,485 "
-               "pixels in all)"},
+         dir + "/wide.pgm: 16385 x 1 pixels is not a size the program loads (1 to 16,384 a side, at "
+               "most 89,478,485 pixels in all)"},
         {{"--height-map", dir + "/vast.pgm", out},
-         dir + "/vast.pgm: 16384 x 5462 pixels is more than the program loads (16,384 a side, 89,478,485 "
-               "pixels in all)"},
+         dir + "/vast.pgm: 16384 x 5462 pixels is not a size the program loads (1 to 16,384 a side, at "
+               "most 89,478,485 pixels in all)"},
         {{"--height-map", good, dir + "/no/out.bmp"},
          dir + "/no/out.bmp: cannot write it (No such file or directory)"},
-        // The picture is written, then cannot take the folder's place.
-        {{"--height-map", good, dir + "/folder"}, dir + "/folder: cannot write it (Is a directory)"},
+        {{"--height-map", good, dir + "/folder"}, dir + "/folder: is a folder, not a file: it is left as it is"},
         {{"--height-map", good, out, "--depth"}, "--depth: needs a value"},
         {{"--height-map", "--depth", "0", good, out}, "--depth 0" + depthRule},
         {{"--height-map", "--depth", "-2", good, out}, "--depth -2" + depthRule},

@@ -1,4 +1,4 @@
-// A make_data built without stb_image (the Windows cross-build) knows the
+// A make_data built without libpng or libjpeg (the Windows cross-build) knows the
 // height-map option, refuses it with a reason, and writes nothing.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(NoHeightMap, SaysTheBuildLacksIt) {
     std::string err = r.err;
     err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
     EXPECT_EQ(err,
-              "make_data: --height-map: not in this build of make_data (built without stb_image.h, libstb-dev)\n");
+              "make_data: --height-map: not in this build of make_data (built without libpng and libjpeg)\n");
     EXPECT_TRUE(readFile(out).empty());
 }
 

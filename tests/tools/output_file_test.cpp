@@ -1,0 +1,224 @@
+// What make_data --height-map does with each kind of thing that OUT names,
+// run as the test's user and, when that is root, once more as "nobody": the
+// exact line, the status, and that nothing at OUT or IN changed (bytes, mode,
+// inode, kind, a link's text) and nothing new was left in the folder; or,
+// where the write is allowed, that the right file was replaced and kept its
+// mode.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+const uid_t nobody = 65534;
+
+// All that the test compares of a name: what lstat says, a link's text, the
+// bytes of a regular file.
+struct Entry {
+    bool exists = false;
+    mode_t mode = 0;  // kind and permission bits
+    ino_t inode = 0;
+    dev_t rdev = 0;
+    std::string link;
+    std::string bytes;
+    bool operator==(const Entry& o) const {
+        return exists == o.exists && mode == o.mode && inode == o.inode && rdev == o.rdev && link == o.link &&
+               bytes == o.bytes;
+    }
+};
+
+Entry look(const std::string& path) {
+    Entry e;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return e;
+    e.exists = true;
+    e.mode = st.st_mode;
+    e.inode = st.st_ino;
+    e.rdev = st.st_rdev;
+    if (S_ISLNK(st.st_mode)) e.link = std::filesystem::read_symlink(path).string();
+    if (S_ISREG(st.st_mode)) e.bytes = readFile(path);
+    return e;
+}
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+const std::string oldBytes = "an old file";
+
+// How a case lays out its folder: IN is in.pgm, OUT is out (or what the case
+// names); `write` is the name whose file a successful run replaces.
+enum class Layout { none, file, readOnly, characterDevice, fifo, socket, folder, linkToFile, linkToNowhere,
+                   sameName, linkToInput, hardLinkToInput, unwritableFolder };
+
+// Makes the case's things in `dir`; answers false with `skip` set when the
+// system will not make one (mknod in a container, say).
+bool setUp(Layout layout, const std::string& dir, uid_t owner, std::string& skip) {
+    const std::string out = dir + "/out";
+    switch (layout) {
+    case Layout::none:
+    case Layout::sameName:
+        return true;
+    case Layout::file:
+        return writeFile(out, oldBytes) && chmod(out.c_str(), 0640) == 0 && chown(out.c_str(), owner, owner) == 0;
+    case Layout::readOnly:
+        return writeFile(out, oldBytes) && chmod(out.c_str(), 0444) == 0 && chown(out.c_str(), owner, owner) == 0;
+    case Layout::characterDevice:
+        // The null device's numbers, made in the scratch folder.
+        if (mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            skip = std::string("mknod is refused here: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    case Layout::fifo:
+        return mkfifo(out.c_str(), 0666) == 0;
+    case Layout::socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || out.size() >= sizeof address.sun_path) {
+            skip = "no socket of that name here";
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", out.c_str());
+        const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return bound;
+    }
+    case Layout::folder:
+        return mkdir(out.c_str(), 0777) == 0;
+    case Layout::linkToFile:
+        return writeFile(dir + "/target.bmp", oldBytes) && chmod((dir + "/target.bmp").c_str(), 0640) == 0 &&
+               chown((dir + "/target.bmp").c_str(), owner, owner) == 0 && symlink("target.bmp", out.c_str()) == 0;
+    case Layout::linkToNowhere:
+        return symlink("missing.bmp", out.c_str()) == 0;
+    case Layout::linkToInput:
+        return symlink("in.pgm", out.c_str()) == 0;
+    case Layout::hardLinkToInput:
+        return link((dir + "/in.pgm").c_str(), out.c_str()) == 0;
+    case Layout::unwritableFolder:
+        return mkdir((dir + "/shut").c_str(), 0755) == 0;
+    }
+    return false;
+}
+
+TEST(OutputFile, EachKindOfOutIsReplacedOnlyWhenItIsARegularFileTheUserMayWrite) {
+    const struct {
+        const char* name;
+        Layout layout;
+        const char* out;  // OUT, in the case's folder
+        // The line after "make_data: OUT: ", or "" for a run that writes; for
+        // the unprivileged user where that differs.
+        std::string line, lineAsNobody;
+        const char* written;  // the name whose file a successful run replaces
+    } cases[] = {
+        {"nothing there yet", Layout::none, "out", "", "", "out"},
+        {"a file the user may write", Layout::file, "out", "", "", "out"},
+        {"a read-only file", Layout::readOnly, "out", "", "not writable (Permission denied)", "out"},
+        {"a character device", Layout::characterDevice, "out",
+         "is a character device, not a regular file: it is left as it is", "same", ""},
+        {"a FIFO", Layout::fifo, "out", "is a FIFO, not a regular file: it is left as it is", "same", ""},
+        {"a socket", Layout::socket, "out", "is a socket, not a regular file: it is left as it is", "same", ""},
+        {"a folder", Layout::folder, "out", "is a folder, not a file: it is left as it is", "same", ""},
+        {"a link to a file: its target is replaced", Layout::linkToFile, "out", "", "", "target.bmp"},
+        {"a link to nowhere", Layout::linkToNowhere, "out",
+         "is a link to nowhere: nothing is written through it (to missing.bmp)", "same", ""},
+        {"the input by the same name", Layout::sameName, "in.pgm", "is the input (the same file as IN)", "same", ""},
+        {"a link to the input", Layout::linkToInput, "out", "is the input (the same file as IN)", "same", ""},
+        {"a hard link to the input", Layout::hardLinkToInput, "out", "is the input (the same file as IN)", "same",
+         ""},
+        {"a new name in a folder the user may not write", Layout::unwritableFolder, "shut/out", "",
+         "cannot write it (Permission denied)", "shut/out"},
+    };
+    std::vector<uid_t> users{geteuid()};
+    if (geteuid() == 0) users.push_back(nobody);
+    for (const uid_t user : users) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (user == nobody ? ", as nobody" : ""));
+            const ScratchDir scratch;
+            // The program and the case's folder where the user may reach them.
+            ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+            const std::string program = scratch / "make_data";
+            std::filesystem::copy_file(MAKE_DATA_EXE, program);
+            const std::string dir = scratch / "case";
+            const std::string home = scratch / "home";
+            ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+            ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+            ASSERT_EQ(chown(dir.c_str(), user, user), 0);
+            ASSERT_EQ(chown(home.c_str(), user, user), 0);
+            const std::string in = dir + "/in.pgm";
+            ASSERT_TRUE(writeFile(in, std::string("P5\n2 2\n255\n\1\2\3\4")));
+            ASSERT_EQ(chmod(in.c_str(), 0644), 0);
+            std::string skip;
+            if (!setUp(c.layout, dir, user, skip)) {
+                ASSERT_FALSE(skip.empty()) << "could not lay out the case: " << std::strerror(errno);
+                std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
+                continue;
+            }
+            const std::string out = dir + "/" + c.out;
+            const std::set<std::string> namesBefore = namesIn(dir);
+            const Entry outBefore = look(out), inBefore = look(in);
+            const Entry writtenBefore = *c.written ? look(dir + "/" + c.written) : Entry();
+
+            ChildOptions options;
+            options.timeoutSeconds = 20;
+            options.extraEnv = {"HOME=" + home};
+            if (user != geteuid()) options.user = int(user);
+            const ChildResult r = runChild({program, "--height-map", in, out}, "", options);
+            ASSERT_FALSE(r.timedOut);
+            if (options.user >= 0 && (r.exitStatus == 126 || r.exitStatus == 127))
+                GTEST_SKIP() << "cannot run as the unprivileged user here";
+            std::string line = user == nobody && c.lineAsNobody != "same" ? c.lineAsNobody : c.line;
+            const std::size_t input = line.find("IN)");
+            if (input != std::string::npos) line.replace(input, 2, in);
+
+            if (!line.empty()) {
+                EXPECT_EQ(r.err, "make_data: " + out + ": " + line + "\n");
+                EXPECT_EQ(r.exitStatus, 2);
+                EXPECT_TRUE(look(out) == outBefore) << "OUT changed";
+                EXPECT_TRUE(look(in) == inBefore) << "IN changed";
+                EXPECT_EQ(namesIn(dir), namesBefore);
+                continue;
+            }
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.exitStatus, 0);
+            const std::string written = dir + "/" + c.written;
+            const Entry after = look(written);
+            ASSERT_TRUE(S_ISREG(after.mode));
+            EXPECT_EQ(after.bytes.substr(0, 2), "BM");
+            // A replaced file keeps its mode; a new one gets the umask's.
+            const mode_t mask = umask(0);
+            umask(mask);
+            EXPECT_EQ(after.mode & 07777, writtenBefore.exists ? writtenBefore.mode & 07777 : 0666 & ~mask);
+            if (writtenBefore.exists) {
+                EXPECT_NE(after.inode, writtenBefore.inode) << "written in place";
+            }
+            if (c.layout == Layout::linkToFile) {
+                EXPECT_TRUE(look(out) == outBefore) << "the link changed";
+            }
+            EXPECT_TRUE(look(in) == inBefore) << "IN changed";
+            std::set<std::string> namesWanted = namesBefore;
+            if (c.layout == Layout::none) namesWanted.insert("out");
+            EXPECT_EQ(namesIn(dir), namesWanted) << "a temporary file was left";
+        }
+    }
+}
+
+}  // namespace
