@@ -17,6 +17,7 @@
 # (default 1), PROFILE_FRAMES (300). Runs under the current DISPLAY, or its
 # own xvfb-run -a when there is none.
 set -euo pipefail
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 cd "$(dirname "$0")/.."
 root=$PWD

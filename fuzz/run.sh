@@ -11,7 +11,11 @@
 # folder. Everything it finds goes under $BMP_FUZZ_DIR (default
 # $TMPDIR/bumpmap-fuzz): new inputs to corpus/, crashes to crashes/, logs to
 # logs/. Only "merge" writes into the repository.
+#
+# Environment: BUMPMAP_BMP_SUITE (the BMP suite's folder), BMP_FUZZ_DIR (where
+# finds go), TMPDIR.
 set -eu
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -69,7 +73,7 @@ merge)
     "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$here/corpus" "$small"
     ;;
 *)
-    sed -n '2,12p' "$0" >&2
+    print_usage "$0" >&2
     exit 2
     ;;
 esac

@@ -14,7 +14,10 @@
 # --install (as root) the .deb is also installed with apt, started from its
 # desktop entry and purged again. Needs an X display (it uses Xvfb when there
 # is none).
+#
+# Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 args=("$@")

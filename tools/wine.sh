@@ -1,6 +1,18 @@
 # Sourced by the scripts that run Windows programs under Wine
 # (tools/windows.sh, packaging/check.sh): start_wine sets up a Wine of their
 # own for the run, and removes it again when the script exits.
+#
+#   . tools/wine.sh && start_wine    then run programs with wine
+#
+# Environment: WINEDEBUG (Wine's own messages: -all, none, unless it is set),
+# TMPDIR (where the prefix is made).
+
+# Run rather than sourced, it answers --help with the text above.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
+    print_usage "$0" >&2
+    exit 2
+fi
 
 # A Wine of our own for this run: a fresh prefix, no Mono or Gecko prompts,
 # no crash dialogs, and Wine drawing the window frames itself so a program's
