@@ -327,6 +327,11 @@ FILES
     for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
     [ $ended -eq 1 ] || { fail "bumpmap.exe did not end when its window was closed"; kill "$pid"; }
     wait "$pid" 2>/dev/null || true
+    # freeglut's two lines about its query of the screen, which fails under
+    # Wine (the README names them), and nothing of Wine's own.
+    same "bumpmap.exe's standard error holds only freeglut's two lines" "" \
+        "$(grep -v -e '^freeglut (.*): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect'$'\r''$' \
+                   -e "^This is quite likely caused by a bad '-display' parameter"$'\r''$' "$scratch/zip-err")"
     same "bumpmap.exe's line, and status 0 once its window is closed" \
         "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet\r\n[ exit code 0 ]\r')" "$(cat "$out")"
 }

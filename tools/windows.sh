@@ -13,9 +13,9 @@
 #   tools/windows.sh deps    installs what is missing and builds freeglut and
 #                            GoogleTest for Windows, once (tools/package.sh)
 #
-# Environment: DISPLAY (used if it answers, otherwise Xvfb), WINEDEBUG
-# (Wine's own messages, off by default; see tools/wine.sh), TMPDIR (the Wine
-# prefix of each run).
+# Environment: DISPLAY (used if it answers, otherwise Xvfb),
+# BUMPMAP_WINEDEBUG (Wine's own messages, off otherwise; see tools/wine.sh),
+# TMPDIR (the Wine prefix of each run).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
