@@ -75,9 +75,9 @@ seconds=${BUMPMAP_SECONDS:-4}
 rm -f "$shot"
 echo "No display: running under Xvfb, to save the window $seconds seconds after it opens."
 status=0
-# -noreset: the server would otherwise reset itself the moment its last
-# client leaves (xvfb-run's own check of it is one), refusing the program if
-# it connects just then.
+# -noreset: the server would otherwise reset itself each time its last
+# client leaves (the xwininfo that looks for the window is one, ten times a
+# second), refusing the program if it connects just then.
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" --under-x "$shot" "$seconds" "$@" || status=$?
 if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
     echo "No screenshot was taken (status $status)." >&2
