@@ -17,12 +17,15 @@
 # (default 1), PROFILE_FRAMES (300). Runs under the current DISPLAY, or its
 # own xvfb-run -a when there is none.
 set -euo pipefail
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 cd "$(dirname "$0")/.."
 root=$PWD
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    # -noreset: between two runs no client is connected, and a server that
+    # resets then may refuse the next one.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 # The yardstick and the counter are built with the benchmarks, in a folder

@@ -2,7 +2,13 @@
 # Builds the benchmarks and runs each of them briefly, plus one short round of
 # the frame-rate measurement: a smoke test for CI, not a measurement. Uses the
 # CMake preset "bench" (build-bench/).
+#
+#   bench/smoke.sh               takes no arguments
+#
+# Environment: DISPLAY (the frame-rate round needs an X display; see
+# bench/framerate.sh).
 set -euo pipefail
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)"

@@ -3,15 +3,24 @@
 # (debian/rules); the Windows zip is CPack's ZIP of the same rules
 # (tools/package.sh makes both).
 #
-# The program reads Data/ from its working directory, so on Linux the
-# pictures go to a data folder to start it from (the desktop entry's Path),
-#   cd PREFIX/share/bumpmap && PREFIX/bin/bumpmap
-# and on Windows everything lies in one folder that is started from itself.
+# The program reads Data/ from its working directory. On Linux the pictures
+# go to a data folder, PREFIX/share/bumpmap, the program itself to
+# PREFIX/lib/bumpmap, and the command PREFIX/bin/bumpmap is a launcher that
+# starts it in the folder it is started from when that has Data/, otherwise
+# in the data folder. It finds both from its own place, so a prefix given
+# only at install time (cmake --install --prefix) works as well. On Windows
+# everything lies in one folder that is started from itself.
 include(GNUInstallDirs)
 
 if(NOT WIN32)
   set(bumpmap_data_dir ${CMAKE_INSTALL_FULL_DATADIR}/bumpmap)
-  install(TARGETS bumpmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(bumpmap_program_dir lib/bumpmap)
+  set(bumpmap_program ${CMAKE_INSTALL_PREFIX}/${bumpmap_program_dir}/bumpmap)
+  install(TARGETS bumpmap RUNTIME DESTINATION ${bumpmap_program_dir})
+  file(RELATIVE_PATH bumpmap_launcher_to_data ${CMAKE_INSTALL_FULL_BINDIR} ${bumpmap_data_dir})
+  file(RELATIVE_PATH bumpmap_launcher_to_program ${CMAKE_INSTALL_FULL_BINDIR} ${bumpmap_program})
+  configure_file(packaging/bumpmap-launcher.sh.in launcher/bumpmap @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/bumpmap DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES Data/white.bmp Data/normal3.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/bumpmap/Data)
   # The manual page and the desktop entry name the folders of this prefix.
   configure_file(packaging/bumpmap.1.in bumpmap.1 @ONLY)

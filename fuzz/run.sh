@@ -14,7 +14,11 @@
 # $TMPDIR/bumpmap-fuzz), in height_map/ for that target: new inputs to
 # corpus/, crashes to crashes/, logs to logs/. Only "merge" writes into the
 # repository.
+#
+# Environment: BUMPMAP_BMP_SUITE (the BMP suite's folder), BMP_FUZZ_DIR (where
+# finds go), TMPDIR.
 set -eu
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -89,7 +93,7 @@ merge)
     "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$kept" "$small"
     ;;
 *)
-    sed -n '2,16p' "$0" >&2
+    print_usage "$0" >&2
     exit 2
     ;;
 esac

@@ -5,16 +5,22 @@
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
-# the program, unpacked into a scratch root, started from its data folder as
-# the desktop entry starts it. The zip: its files, the imports of every
+# the command, unpacked into a scratch root, started from an empty folder and
+# from its data folder (the shipped pictures), from a folder with a Data/ of
+# its own (its own colour picture, in the window) and from one whose Data/
+# lacks a picture (the program's own refusal and status). The zip: its files, the imports of every
 # program and DLL in it (each part of Windows or in the zip), and bumpmap.exe
 # started under a fresh Wine from the unpacked folder, as a double click
 # starts it, ended by closing its window. A started program must print the
-# confirmation line and show the lit cube in its window, at the size app/window.h gives it. With
-# --install (as root) the .deb is also installed with apt, started from its
-# desktop entry and purged again. Needs an X display (it uses Xvfb when there
+# confirmation line, alone, and show the lit cube in its window, at the size
+# app/window.h gives it. With --install (as root) the .deb is also installed
+# with apt, started from its desktop entry and as the command in the same
+# folders, and purged again. Needs an X display (it uses Xvfb when there
 # is none).
+#
+# Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 args=("$@")
@@ -93,17 +99,34 @@ check_lit_cube() {
     fi
 }
 
-# Checks a started program's window: its size and what it shows.
+# The cube lit in red, as a colour picture of plain red makes it: red
+# where the light falls, and neither green nor blue there. The shipped white
+# picture gives no red pixel at all.
+check_red_cube() {
+    local what=$1 shot=$2 red
+    red=$(convert "$shot" -gravity center -crop 400x300+0+0 +repage \
+              -fx 'r > 0.5 && g < 0.05 && b < 0.05' -format '%[fx:mean]' info:) || true
+    if awk -v red="${red:-0}" 'BEGIN { exit !(red > 0.05) }'; then
+        pass "$what shows the cube in its own red picture ($red of the middle lit red)"
+    else
+        fail "$what does not show the cube in its own red picture (${red:-no} part of the middle lit red)"
+    fi
+}
+
+# Checks a started program's window: its size and what it shows (CHECK:
+# check_lit_cube, or check_red_cube).
 check_window() {
-    local what=$1 id=$2 width=$3 height=$4
+    local what=$1 id=$2 width=$3 height=$4 check=$5
     local geometry
     geometry=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     same "$what's window is ${width}x$height" "${width}x$height" "$geometry"
     import -window "$id" "$scratch/shot.png"
-    check_lit_cube "$what" "$scratch/shot.png"
+    "$check" "$what" "$scratch/shot.png"
 }
 
-# Starts a command in a folder, checks its window and its line, and ends it.
+# Starts a command in a folder, checks its window, its line and that it
+# writes nothing else, and ends it. CHECK_CUBE=check_red_cube for a folder
+# with the red picture.
 check_run() {
     local what=$1 folder=$2
     shift 2
@@ -111,13 +134,39 @@ check_run() {
     local pid=$! id
     if id=$(wait_for_window); then
         sleep 1  # a few frames
-        check_window "$what" "$id" "$window_width" "$window_height"
+        check_window "$what" "$id" "$window_width" "$window_height" "${CHECK_CUBE:-check_lit_cube}"
     else
         fail "$what opened no window: $(cat "$scratch/err")"
     fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     same "$what's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" "$(cat "$scratch/out")"
+    same "$what's standard error" "" "$(cat "$scratch/err")"
+}
+
+# The command started in every kind of folder: with no Data/ (the program
+# runs in DATA, the data folder), in DATA itself, with a Data/ of its own (a
+# plain red colour picture, which shows in the window), and with a Data/
+# that lacks the normal map (the program's own refusal, from that folder,
+# and its exit status once it has read a character).
+check_command() {
+    local what=$1 command=$2 data=$3
+    local empty=$scratch/empty own=$scratch/own partial=$scratch/partial
+    rm -rf "$empty" "$own" "$partial"
+    mkdir -p "$empty" "$own/Data" "$partial/Data"
+    check_run "$what, started in an empty folder" "$empty" "$command"
+    [ -z "$(ls -A "$empty")" ] || fail "$what wrote into the empty folder: $(ls -A "$empty")"
+    check_run "$what, started in $data" "$data" "$command"
+    convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$own/Data/white.bmp"
+    cp "$data/Data/normal3.bmp" "$own/Data/"
+    CHECK_CUBE=check_red_cube check_run "$what, started in a folder with its own Data/" "$own" "$command"
+    cp "$data/Data/white.bmp" "$partial/Data/"
+    local status=0 folder
+    folder=$(cd "$partial" && pwd -P)  # as the program names it
+    (cd "$partial" && exec "$command") <<<x >"$scratch/out" 2>"$scratch/err" || status=$?
+    same "$what, in a folder whose Data/ lacks the normal map: the program's refusal and status" \
+        "$(printf 'Problem with texture loading\nData/normal3.bmp: not found in %s (the pictures are read from Data/ in the folder the program is started in)\nstatus 1' "$folder")" \
+        "$(cat "$scratch/out"; echo; cat "$scratch/err"; echo "status $status")"
 }
 
 check_deb() {
@@ -140,6 +189,7 @@ check_deb() {
 
     same "its files" "$(cat <<'FILES'
 /usr/bin/bumpmap
+/usr/lib/bumpmap/bumpmap
 /usr/share/applications/bumpmap.desktop
 /usr/share/bumpmap/Data/normal3.bmp
 /usr/share/bumpmap/Data/white.bmp
@@ -172,8 +222,9 @@ FILES
             "$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png")"
     done
 
-    # Started as the desktop entry starts it, from the unpacked data folder.
-    check_run "the unpacked program" "$unpacked/usr/share/bumpmap" ../../bin/bumpmap
+    same "/usr/bin/bumpmap is the launcher, and starts the program" "#!/bin/sh exec" \
+        "$(head -n1 "$unpacked/usr/bin/bumpmap") $(grep -o '^exec' "$unpacked/usr/bin/bumpmap")"
+    check_command "the unpacked command" "$unpacked/usr/bin/bumpmap" "$unpacked/usr/share/bumpmap"
 }
 
 # Installed with apt as a user installs it, started from its desktop entry
@@ -193,7 +244,8 @@ check_install() {
         command=$(sed -n 's/^Exec=//p' "$entry")
         folder=$(sed -n 's/^Path=//p' "$entry")
         # shellcheck disable=SC2086 # Exec is a command line
-        check_run "the installed program" "$folder" $command
+        check_run "the installed program, from its desktop entry" "$folder" $command
+        check_command "the installed command" /usr/bin/bumpmap /usr/share/bumpmap
     else
         fail "apt-get install: $(tail -n 5 "$scratch/apt.log")"
     fi
@@ -201,7 +253,7 @@ check_install() {
     same "the packages after the purge are those before" "$packages_before" \
         "$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)"
     local left=""
-    for file in /usr/bin/bumpmap /usr/share/bumpmap /usr/share/doc/bumpmap /usr/share/man/man1/bumpmap.1.gz \
+    for file in /usr/bin/bumpmap /usr/lib/bumpmap /usr/share/bumpmap /usr/share/doc/bumpmap /usr/share/man/man1/bumpmap.1.gz \
                 /usr/share/applications/bumpmap.desktop /usr/share/icons/hicolor/{48x48,256x256}/apps/bumpmap.png; do
         [ -e "$file" ] && left+=" $file"
     done
@@ -275,6 +327,11 @@ FILES
     for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
     [ $ended -eq 1 ] || { fail "bumpmap.exe did not end when its window was closed"; kill "$pid"; }
     wait "$pid" 2>/dev/null || true
+    # freeglut's two lines about its query of the screen, which fails under
+    # Wine (the README names them), and nothing of Wine's own.
+    same "bumpmap.exe's standard error holds only freeglut's two lines" "" \
+        "$(grep -v -e '^freeglut (.*): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect'$'\r''$' \
+                   -e "^This is quite likely caused by a bad '-display' parameter"$'\r''$' "$scratch/zip-err")"
     same "bumpmap.exe's line, and status 0 once its window is closed" \
         "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet\r\n[ exit code 0 ]\r')" "$(cat "$out")"
 }

@@ -97,7 +97,13 @@ int convertHeightMap(const std::string& in, const std::string& out, const Height
     source.wrap = options.wrap;
     source.heightAt = pictureHeightAt;
     source.context = &field;
-    const std::vector<unsigned char> normals = normalMapPixels(source);
+    double steepestSlope = 0;
+    const std::vector<unsigned char> normals = normalMapPixels(source, &steepestSlope);
     std::vector<uint16_t>().swap(picture.values);  // no longer needed while the file is encoded
-    return writeOutputFile(place, encodeBmp(picture.width, picture.height, normals)) ? 0 : 2;
+    if (!writeOutputFile(place, encodeBmp(picture.width, picture.height, normals))) return 2;
+    // What the user gets, on standard output as a result (standard error
+    // carries the refusals): how steep it came out, and a depth to try when
+    // it is too shallow to show.
+    std::fputs(reliefReport(steepestSlope, options.depth).c_str(), stdout);
+    return 0;
 }

@@ -16,7 +16,15 @@
 # so without recommends a fresh machine could build everything and still
 # fail in a test; and a user who types the apt-get line below by hand gets
 # the same set as this script.
+#
+# Another apt or dpkg (unattended upgrades, on a freshly booted machine)
+# may hold apt's locks: it then says so and waits for them, up to
+# BUMPMAP_APT_LOCK_SECONDS (300 by default), and past that stops with what
+# to do.
+#
+# Environment: BUMPMAP_APT_LOCK_SECONDS (above).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 arguments=("$@")
 
@@ -69,6 +77,42 @@ if [ $need_sources -eq 1 ]; then
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/bumpmap-deb-src.list
     fi
 fi
+
+# apt-get with its arguments, waiting while another apt or dpkg holds a lock.
+# DPkg::Lock::Timeout makes apt itself wait for dpkg's lock; the lock of the
+# package lists it does not wait for, so a refusal over a lock is tried
+# again here until the time is up.
+lock_seconds=${BUMPMAP_APT_LOCK_SECONDS:-300}
+lock_deadline=$((SECONDS + lock_seconds))
+apt_get() {
+    local errors status said=0
+    errors=$(mktemp "${TMPDIR:-/tmp}/bumpmap-apt.XXXXXX")
+    while :; do
+        status=0
+        apt-get -o DPkg::Lock::Timeout=$((lock_deadline > SECONDS ? lock_deadline - SECONDS : 0)) \
+            "$@" 2>"$errors" || status=$?
+        if [ $status -eq 0 ] || ! grep -qE 'Could not get lock|Unable to (acquire|lock)' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return $status
+        fi
+        if [ $SECONDS -ge $lock_deadline ]; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            echo "apt's lock is still held after $lock_seconds seconds. Let the other apt or dpkg finish" \
+                 "(ps -C apt,apt-get,dpkg,unattended-upgr shows it), then run this again;" \
+                 "BUMPMAP_APT_LOCK_SECONDS=SECONDS waits longer." >&2
+            return $status
+        fi
+        if [ $said -eq 0 ]; then
+            echo "Another apt or dpkg holds apt's lock ($(grep -m1 -oE 'held by process [0-9]+( \([^)]*\))?' "$errors" ||
+                  echo 'its holder unnamed')): waiting for it, up to $lock_seconds seconds" >&2
+            said=1
+        fi
+        sleep 5
+    done
+}
+
 echo "Installing: ${missing[*]:-nothing; updating the package lists}"
-apt-get update
-[ ${#missing[@]} -eq 0 ] || apt-get install -y "${missing[@]}"
+apt_get update
+[ ${#missing[@]} -eq 0 ] || apt_get install -y "${missing[@]}"

@@ -15,7 +15,11 @@
 # "default" preset in build/, or in BUMPMAP_BUILD_DIR (relative to the
 # repository or absolute), which must then be a build with the tests on.
 # Works from any folder; its scratch files go when it ends.
+#
+# Environment: BUMPMAP_BUILD_DIR (above), DISPLAY (used if it answers,
+# otherwise a private Xvfb), TMPDIR (its scratch folder).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root="$PWD"
 frames="${1:-30}"

@@ -9,7 +9,10 @@
 #   tools/package.sh             both
 #   tools/package.sh deb|zip     one of them
 #   tools/package.sh test        both, then checks them (packaging/check.sh)
+#
+# Environment: JOBS (parallel build jobs, by default every core).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}

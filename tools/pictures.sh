@@ -5,7 +5,13 @@
 # build/tools/stage_pictures draws them with the program's own code (see
 # tools/stage_pictures.cpp); ImageMagick names the cube map's faces and puts
 # the turn together as an animation. Runs under Xvfb when there is no display.
+# Installs what is missing (as root) and builds stage_pictures first.
+#
+#   tools/pictures.sh            takes no arguments
+#
+# Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null

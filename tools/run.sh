@@ -3,7 +3,16 @@
 # folder that holds Data/, with exactly the arguments given to this script.
 # With no display it runs under Xvfb for a few seconds instead and saves a
 # screenshot of its window (tools/screenshot.sh).
+#
+#   tools/run.sh [ARGUMENT...]   ARGUMENTs go to the program unchanged (GLUT's
+#                                options, such as -display); only a first
+#                                argument of exactly --help or -h is this text
+#
+# Environment: DISPLAY (the display to open the window on; none that answers:
+# Xvfb and screenshot.png in the project's folder), BUMPMAP_SECONDS (how long
+# the window runs before its screenshot, 4 by default).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null

@@ -10,7 +10,11 @@
 # window is there it runs BUMPMAP_SECONDS seconds more (4 by default); then
 # the window is saved to SHOT (a PNG) and COMMAND is ended with SIGTERM, and
 # waited for. Used by tools/run.sh and tools/windows.sh with no display.
+#
+# Environment: BUMPMAP_SECONDS (how long the window runs before it is saved,
+# 4 by default), TMPDIR (where xvfb-run keeps the server's files).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 title=$(sed -n 's/^inline constexpr char windowTitle\[\] = "\(.*\)";$/\1/p' "$root/app/window.h")
@@ -71,7 +75,10 @@ seconds=${BUMPMAP_SECONDS:-4}
 rm -f "$shot"
 echo "No display: running under Xvfb, to save the window $seconds seconds after it opens."
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --under-x "$shot" "$seconds" "$@" || status=$?
+# -noreset: the server would otherwise reset itself each time its last
+# client leaves (the xwininfo that looks for the window is one, ten times a
+# second), refusing the program if it connects just then.
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" --under-x "$shot" "$seconds" "$@" || status=$?
 if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
     echo "No screenshot was taken (status $status)." >&2
     exit 1

@@ -6,9 +6,13 @@
 # whole run (Xvfb when there is no display). Exits non-zero on any failure or
 # sanitizer report.
 #
-# The public BMP test suite's cases run too when BUMPMAP_BMP_SUITE names its
-# folder (see the README).
+#   tools/test.sh                takes no arguments
+#
+# Environment: BUMPMAP_BMP_SUITE (the public BMP test suite's folder: its
+# cases run too; see the README), DISPLAY (an X display that answers is
+# used; otherwise a private Xvfb), TMPDIR (the tests' scratch files).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)

@@ -13,7 +13,11 @@
 #                                   the page's frame rate against an empty GLUT page,
 #                                   in both browsers or the one named
 #   tools/web.sh picture            rewrites docs/web-page.png, the README's picture of the page
+#
+# Environment: NODE_PATH (Debian's /usr/share/nodejs is put first), CHROMIUM
+# (the browser, /usr/bin/chromium by default), TMPDIR (the browser's profile).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 
 # emscripten runs JavaScript tools of its own that need Debian's node

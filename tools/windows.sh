@@ -12,7 +12,12 @@
 #   tools/windows.sh test    builds, then runs the Windows tests under Wine
 #   tools/windows.sh deps    installs what is missing and builds freeglut and
 #                            GoogleTest for Windows, once (tools/package.sh)
+#
+# Environment: DISPLAY (used if it answers, otherwise Xvfb),
+# BUMPMAP_WINEDEBUG (Wine's own messages, off otherwise; see tools/wine.sh),
+# TMPDIR (the Wine prefix of each run).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 build="$root/build-windows"

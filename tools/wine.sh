@@ -1,13 +1,30 @@
 # Sourced by the scripts that run Windows programs under Wine
 # (tools/windows.sh, packaging/check.sh): start_wine sets up a Wine of their
 # own for the run, and removes it again when the script exits.
+#
+#   . tools/wine.sh && start_wine    then run programs with wine
+#
+# Wine's own messages are off (WINEDEBUG=-all), whatever WINEDEBUG the caller
+# has: with them come Debian's note that wine32 is missing (this Wine runs
+# 64-bit programs alone) and errors of Wine's that are not the program's, and
+# a program's standard error should hold its own lines only.
+#
+# Environment: BUMPMAP_WINEDEBUG (Wine's WINEDEBUG for this run, to see its
+# messages when looking into Wine itself), TMPDIR (where the prefix is made).
+
+# Run rather than sourced, it answers --help with the text above.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
+    print_usage "$0" >&2
+    exit 2
+fi
 
 # A Wine of our own for this run: a fresh prefix, no Mono or Gecko prompts,
 # no crash dialogs, and Wine drawing the window frames itself so a program's
 # windows look the same with any X server.
 start_wine() {
     WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-wine.XXXXXX")
-    export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
+    export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${BUMPMAP_WINEDEBUG:--all}"
     trap 'stop_wine' EXIT
     echo "Making a fresh Wine prefix for this run (about 20 seconds)"
     wineboot -i >/dev/null 2>&1

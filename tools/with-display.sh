@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the one in DISPLAY if it answers,
 # otherwise a private Xvfb that lives as long as the command.
+#
+#   tools/with-display.sh COMMAND [ARGUMENT...]
+#   tools/with-display.sh ctest --preset default    the tests by hand
+#
+# Environment: DISPLAY (the display to use if it answers).
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi

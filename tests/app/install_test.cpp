@@ -1,33 +1,54 @@
-// `cmake --install` gives a prefix that works on its own: the program and its
-// pictures, and the program runs when started from its data folder.
+// `cmake --install` gives a prefix that works on its own: the program, its
+// pictures, and the command PREFIX/bin/bumpmap, which starts the program in
+// the folder it is started from when that has Data/ and otherwise in the
+// data folder, with the program's own output and exit status.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/child_process.h"
-#include "tests/support/scratch_dir.h"
 #include "tests/support/confirmation_line.h"
+#include "tests/support/missing_picture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-TEST(Install, PutsTheProgramAndItsDataWhereTheProgramFindsThem) {
+// Ended after a few frames, as closing the window would end it.
+const std::vector<std::string> fewFrames{"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
+                                         "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+
+TEST(Install, TheCommandStartsTheProgramWhereItFindsItsPictures) {
     const ScratchDir prefix;
     const ChildResult install =
         runChild({CMAKE_COMMAND, "--install", BUMPMAP_BUILD_DIR, "--prefix", prefix.path()}, "");
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
 
-    const std::string program = prefix / "bin/bumpmap";
+    const std::string command = prefix / "bin/bumpmap";
     const std::string dataFolder = prefix / "share/bumpmap";
-    for (const std::string& file : {program, dataFolder + "/Data/white.bmp", dataFolder + "/Data/normal3.bmp"})
+    for (const std::string& file : {command, prefix / "lib/bumpmap/bumpmap", dataFolder + "/Data/white.bmp",
+                                    dataFolder + "/Data/normal3.bmp"})
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 
-    // Ended after a few frames, as closing the window would end it.
-    const ChildResult run = runChild({program}, "", dataFolder,
-                                     {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
-                                      "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
-    EXPECT_EQ(run.out, confirmationText + "\n");
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // From the data folder, and from a folder with no Data/: the shipped
+    // pictures, the confirmation line and nothing else.
+    const ScratchDir empty;
+    for (const std::string& folder : {dataFolder, empty.path()}) {
+        SCOPED_TRACE(folder);
+        const ChildResult run = runChild({command}, "", folder, fewFrames);
+        EXPECT_EQ(run.out, confirmationText + "\n");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+    }
+
+    // From a folder with a Data/ of its own, which lacks the normal map: the
+    // program's own refusal, from that folder, and its status.
+    const ScratchDir own;
+    std::filesystem::create_directory(own / "Data");
+    std::filesystem::copy_file(dataFolder + "/Data/white.bmp", own / "Data/white.bmp");
+    const ChildResult run = runChild({command}, "x", own.path(), fewFrames);
+    EXPECT_EQ(run.out, "Problem with texture loading");
+    EXPECT_EQ(run.err, notFoundLine("Data/normal3.bmp", own.path()));
+    EXPECT_EQ(run.exitStatus, 1);
 }
 
 }  // namespace

@@ -121,6 +121,23 @@ TEST(Win32Program, PrintsItsLineOpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     const ChildResult r = child.finish(30);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, confirmation);
+    // Standard error holds nothing but freeglut's two lines about its query
+    // of the screen, which fails under Wine (the README names them): none of
+    // Wine's own messages.
+    std::string unexpected;
+    std::size_t start = 0;
+    while (start < r.err.size()) {
+        std::size_t end = r.err.find('\n', start);
+        end = end == std::string::npos ? r.err.size() : end + 1;
+        const std::string line = r.err.substr(start, end - start);
+        start = end;
+        const std::string createDc = "): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r\n";
+        const bool freeglutsFirst = line.rfind("freeglut (", 0) == 0 && line.size() > createDc.size() &&
+                                    line.compare(line.size() - createDc.size(), createDc.size(), createDc) == 0;
+        if (!freeglutsFirst && line != "This is quite likely caused by a bad '-display' parameter\r\n")
+            unexpected += line;
+    }
+    EXPECT_EQ(unexpected, "") << "standard error:\n" << r.err;
 }
 
 TEST(Win32Program, AMissingPictureShowsNoBoxAndEndsWithStatusOneAfterACharacter) {

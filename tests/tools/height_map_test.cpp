@@ -1,7 +1,8 @@
 // make_data --height-map: normal maps from height maps the test writes itself
 // (PGM at 8, 10 and 16 bits, PNG, a colour BMP), compared pixel by pixel with a
-// model of the surface's normal, loaded by the program's own loader; and every
-// refusal, with its one line, its status and nothing left behind.
+// model of the surface's normal, loaded by the program's own loader; what it
+// says of the relief's steepness; and every refusal, with its one line, its
+// status and nothing left behind.
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -209,6 +210,59 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
         if (c.redSign == 0 && c.greenSign == 0) {
             EXPECT_EQ(int(probe[2]), 255);
         }
+    }
+}
+
+// A grey PGM of 16 bits, top row first, from a level per pixel.
+std::string pgm16(int width, int height, int (*level)(int x, int y)) {
+    std::string file = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            const int value = level(x, height - 1 - row);
+            file += static_cast<char>(value >> 8);
+            file += static_cast<char>(value & 0xff);
+        }
+    }
+    return file;
+}
+
+int evenGrey(int, int) { return 30000; }
+// 1040 levels a pixel: at the default depth a slope of 4 * 1040 / 65535.
+int gentleSlope(int x, int) { return 1040 * x; }
+// Black and white in stripes two pixels wide: a slope of 2 at the default depth.
+int stripes(int x, int) { return x / 2 % 2 == 0 ? 0 : 65535; }
+
+TEST(HeightMap, SaysHowSteepTheReliefIsAndADepthThatShowsAShallowOne) {
+    const struct {
+        const char* name;
+        int (*level)(int x, int y);
+        std::vector<std::string> options;
+        std::string out;  // the whole of standard output
+    } cases[] = {
+        {"flat", evenGrey, {},
+         "steepest normal 0.0 degrees from flat\n"
+         "the height map is flat: no --depth gives it a relief\n"},
+        {"a smooth gradient: atan(4 * 1040 / 65535)", gentleSlope, {},
+         "steepest normal 3.6 degrees from flat\n"
+         "a relief that shallow hardly shows: --depth 36 would tilt it 30 degrees\n"},
+        {"the same at the depth suggested", gentleSlope, {"--depth", "36"},
+         "steepest normal 29.7 degrees from flat\n"},
+        {"sharp steps: atan(2)", stripes, {}, "steepest normal 63.4 degrees from flat\n"},
+        {"sharp steps, shallower: atan(1/4)", stripes, {"--depth", "0.5"},
+         "steepest normal 14.0 degrees from flat\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        ASSERT_TRUE(writeFile(scratch / "height.pgm", pgm16(64, 4, c.level)));
+        std::vector<std::string> argv{makeData, "--height-map"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(scratch / "height.pgm");
+        argv.push_back(scratch / "normals.bmp");
+        const ChildResult r = runChild(argv, "");
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
     }
 }
 
