@@ -31,8 +31,10 @@ bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std
 // if not, `reason` says so. Checked from the header alone, so that an
 // oversized picture costs nothing to refuse.
 bool pictureSizeAllowed(int64_t width, int64_t height, std::string& reason);
-// The line for a file that stops before the last of its pixels.
-extern const char* const cutShortReason;
+// Why a library's decoder stopped short: its own message, unless the file
+// ran out first, before the last of its pixels or after them but before its
+// closing mark (`endMark`, e.g. "end chunk, IEND").
+std::string stoppedReason(bool ranOut, bool pixelsDone, const std::string& message, const char* endMark);
 
 bool decodePng(const unsigned char* bytes, std::size_t size, HeightPicture& picture, std::string& reason);
 bool decodeJpeg(const unsigned char* bytes, std::size_t size, HeightPicture& picture, std::string& reason);

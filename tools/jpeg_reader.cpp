@@ -122,12 +122,7 @@ bool decodeJpeg(const unsigned char* bytes, std::size_t size, HeightPicture& pic
     jpeg_destroy_decompress(&read.info);
     if (!whole) {
         if (!reason.empty()) return false;  // the size refusal
-        if (!read.ranOut)
-            reason = "cannot decode it (" + read.message + ")";
-        else if (!read.pixelsDone)
-            reason = cutShortReason;
-        else
-            reason = "cannot decode it (the file ends before its end marker, EOI)";
+        reason = stoppedReason(read.ranOut, read.pixelsDone, read.message, "end marker, EOI");
         return false;
     }
     picture.width = read.width;

@@ -91,7 +91,11 @@ bool namedLikeTga(const std::string& name) {
 
 }  // namespace
 
-const char* const cutShortReason = "cannot decode it (the file ends before its pixels do)";
+std::string stoppedReason(bool ranOut, bool pixelsDone, const std::string& message, const char* endMark) {
+    if (!ranOut) return "cannot decode it (" + message + ")";
+    if (!pixelsDone) return "cannot decode it (the file ends before its pixels do)";
+    return std::string("cannot decode it (the file ends before its ") + endMark + ")";
+}
 
 bool pictureSizeAllowed(int64_t width, int64_t height, std::string& reason) {
     // Each side is bounded first, so the product cannot overflow.

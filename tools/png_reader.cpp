@@ -113,12 +113,7 @@ bool decodePng(const unsigned char* bytes, std::size_t size, HeightPicture& pict
     png_destroy_read_struct(&read.png, &read.info, nullptr);
     if (!whole) {
         if (!reason.empty()) return false;  // the size refusal
-        if (!read.ranOut)
-            reason = "cannot decode it (" + read.message + ")";
-        else if (!read.pixelsDone)
-            reason = cutShortReason;
-        else
-            reason = "cannot decode it (the file ends before its end chunk, IEND)";
+        reason = stoppedReason(read.ranOut, read.pixelsDone, read.message, "end chunk, IEND");
         return false;
     }
     picture.width = read.width;
