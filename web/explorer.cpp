@@ -113,11 +113,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapStageAngle() { return stageAngle; }
 extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapLightX() { return lightPosition[0]; }
 extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapLightY() { return lightPosition[1]; }
 
-// The browser took the context away: nothing is drawn until it comes back.
-// The angle stays where it was.
+// The browser took the context away: nothing is drawn until it comes back,
+// and the angle stays where it was. GLUT's loop goes on idling: without a
+// pending callback the module would end.
 extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapContextLost() {
     contextLost = true;
-    glutIdleFunc(nullptr);
+    glutIdleFunc(noFrame);
     glutDisplayFunc(noFrame);
 }
 

@@ -406,6 +406,7 @@ var bumpmapPage = (function () {
   page.setStatus = setStatus;
   page.fetchPictures = fetchPictures;
   page.startExplorer = startExplorer;
+  page.readBack = readBack;
   return page;
 })();
 
