@@ -463,3 +463,26 @@ test('downloads that fail: a 404 with the status, one cut short, one that times 
     await page.done();
   }
 });
+
+// axe-core, as tests/web/package.json pins it (tools/web.sh test installs it).
+const axeSource = () => readFileSync(join(root, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+test('the accessibility check finds nothing, on the turning page and on a held view', async (t) => {
+  const cases = [
+    { query: '' },
+    { query: '?stage=light&angle=90&light=1,2' },
+  ];
+  for (const { query } of cases) {
+    const page = await openPage(t, query);
+    await page.waitFor(startedUp);
+    await page.evaluate(axeSource());
+    // Its default rules, best practices among them.
+    const { violations, passes } = await page.evaluate(`axe.run(document).then((r) => ({
+      violations: r.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => n.html) })),
+      passes: r.passes.length }))`);
+    t.diagnostic(`${query || 'the default page'}: ${passes} rules passed`);
+    assert.deepEqual(violations, [], query);
+    assert.deepEqual(problems(page), []);
+    await page.done();
+  }
+});
