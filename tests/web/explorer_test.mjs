@@ -188,8 +188,8 @@ test('the address: a link with a view shows it, and the controls write the view 
   // The program's own view is the bare address.
   await page.evaluate(`document.querySelector('#explorer input[value=final]').click()`);
   assert.equal(await page.evaluate('location.search'), '');
-  // The stills of today's test entry keep their meaning: the stage
-  // pictures' angle, held.
+  // The stills ?stage=final and ?stage=light keep their meaning: the
+  // stage pictures' angle, held.
   const legacy = await openPage(t, '?stage=light');
   await legacy.waitFor('bumpmapPage.still !== null');
   assert.equal(await legacy.evaluate('Number(document.getElementById("angle").value)'), stageAngle);
