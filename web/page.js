@@ -225,11 +225,15 @@ var bumpmapPage = (function () {
     }
     var angle = query.has('angle') ? Number(query.get('angle')) : NaN;
     if (isFinite(angle)) held = true;
+    // The program's own angles stay below ten turns; others are brought
+    // into one, so that the cube can turn on from them.
+    if (isFinite(angle) && !(angle >= 0 && angle < 3600)) angle = ((angle % 360) + 360) % 360;
     view.angle = isFinite(angle) ? angle : Module['_bumpmapStageAngle']();
     var light = /^(-?[0-9.]+),(-?[0-9.]+)$/.exec(query.get('light') || '');
     if (light && isFinite(Number(light[1])) && isFinite(Number(light[2]))) {
-      view.x = Number(light[1]);
-      view.y = Number(light[2]);
+      // Where the sliders reach.
+      view.x = Math.min(6, Math.max(-6, Number(light[1])));
+      view.y = Math.min(6, Math.max(-6, Number(light[2])));
       changed = true;
     }
     if (query.has('play')) held = false;
@@ -276,8 +280,24 @@ var bumpmapPage = (function () {
     if (!running) return;
     Module['_bumpmapShowView'](stages.indexOf(view.stage), view.turning ? 1 : 0, view.angle, view.x, view.y);
     if (!view.turning && !contextLost) page.still = readBack();
-    if (element('explorer')) history.replaceState(null, '', addressOfView());
+    if (element('explorer')) writeAddress();
     showControls();
+  }
+
+  // The address follows the view at most four times a second, the last
+  // change always among them: browsers refuse a page that rewrites its
+  // address at a slider's pace.
+  var addressWritten = 0, addressTimer = null;
+  function writeAddress() {
+    if (addressTimer !== null) return;
+    var wait = Math.max(0, addressWritten + 250 - performance.now());
+    function write() {
+      addressTimer = null;
+      addressWritten = performance.now();
+      history.replaceState(null, '', addressOfView());
+    }
+    if (wait === 0) write();
+    else addressTimer = setTimeout(write, wait);
   }
 
   // The held view drawn again and read back, for the tests.

@@ -182,12 +182,12 @@ test('the address: a link with a view shows it, and the controls write the view 
   // A stage chosen, the light put back and play pressed: the address follows.
   await page.evaluate(`document.querySelector('#explorer input[value=normal]').click();
     document.getElementById('light-reset').click();`);
-  assert.equal(await page.evaluate('location.search'), '?stage=normal&angle=75');
+  await page.waitFor(`location.search === '?stage=normal&angle=75'`, 2);
   await page.evaluate(`document.getElementById('play').click()`);
-  assert.equal(await page.evaluate('location.search'), '?stage=normal&play');
+  await page.waitFor(`location.search === '?stage=normal&play'`, 2);
   // The program's own view is the bare address.
   await page.evaluate(`document.querySelector('#explorer input[value=final]').click()`);
-  assert.equal(await page.evaluate('location.search'), '');
+  await page.waitFor(`location.search === ''`, 2);
   // The stills ?stage=final and ?stage=light keep their meaning: the
   // stage pictures' angle, held.
   const legacy = await openPage(t, '?stage=light');
@@ -207,10 +207,13 @@ test('pause, slider and play: the paused frame is the slider\'s angle, and play 
   await sleep(0.3);
   assert.equal(await page.evaluate('Module._bumpmapAngle()'), paused, 'the cube turned while paused');
   assert.equal(await page.evaluate(`document.getElementById('play').getAttribute('aria-pressed')`), 'false');
+  // Dragged through 300 positions, as fast as the page takes them, then
+  // let go at 90 degrees.
   await page.evaluate(`(() => { const slider = document.getElementById('angle');
+    for (let angle = 0; angle < 300; ++angle) { slider.value = angle; slider.dispatchEvent(new Event('input')); }
     slider.value = 90; slider.dispatchEvent(new Event('input')); })()`);
   const still = await page.evaluate('bumpmapPage.still');
-  assert.equal(await page.evaluate('location.search'), '?stage=final&angle=90');
+  await page.waitFor(`location.search === '?stage=final&angle=90'`, 2);
   await page.evaluate(`document.getElementById('play').click()`);
   await sleep(0.5);
   const turned = await page.evaluate('Module._bumpmapAngle()');
@@ -255,7 +258,7 @@ test('the keyboard alone reaches every control and changes it', async (t) => {
     reached.push(await focused());
   }
   assert.deepEqual(reached, ['final', 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'own-colour', 'own-normals', 'share']);
-  assert.match(await page.evaluate('location.search'), /^\?stage=normal&angle=/);
+  await page.waitFor(`/^\\?stage=normal&angle=/.test(location.search)`, 2);
   assert.deepEqual(problems(page), []);
 });
 
