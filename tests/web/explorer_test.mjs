@@ -194,8 +194,19 @@ test('the address: a link with a view shows it, and the controls write the view 
   await legacy.waitFor('bumpmapPage.still !== null');
   assert.equal(await legacy.evaluate('Number(document.getElementById("angle").value)'), stageAngle);
   assert.equal(await legacy.evaluate('document.getElementById("play").textContent'), 'Play');
+  // Values beyond the controls' reach are brought within it, and the cube
+  // turns on from an angle far beyond its own.
+  const far = await openPage(t, '?angle=1e30&light=9,-9');
+  await far.waitFor('bumpmapPage.still !== null');
+  const angle = await far.evaluate('Module._bumpmapAngle()');
+  assert.ok(angle >= 0 && angle < 360, `angle ${angle}`);
+  assert.deepEqual(await far.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['6', '-6']);
+  await far.evaluate(`document.getElementById('play').click()`);
+  await sleep(0.3);
+  assert.notEqual(await far.evaluate('Module._bumpmapAngle()'), angle, 'the cube did not turn');
   assert.deepEqual(problems(page), []);
   assert.deepEqual(problems(legacy), []);
+  assert.deepEqual(problems(far), []);
 });
 
 test('pause, slider and play: the paused frame is the slider\'s angle, and play turns again', async (t) => {
