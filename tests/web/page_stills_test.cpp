@@ -1,8 +1,9 @@
 // The stills that the web page drew, captured exactly (the canvas read back
 // as it was drawn) by the page's tests into the folder named by
 // BUMPMAP_PAGE_STILLS: each against the shading model, within the tolerance
-// that the desktop's frames are held to. The browser's WebGL is software
-// (SwiftShader) under the page's own shader for the texture units.
+// that the desktop's frames are held to. The browsers' WebGL is software
+// (SwiftShader in Chromium, llvmpipe in Firefox) under the page's own shader
+// for the texture units.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
