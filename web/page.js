@@ -47,9 +47,10 @@ var bumpmapPage = (function () {
   }
   function bytes(count) { return count.toLocaleString('en-US'); }
 
-  // A download that nothing reaches for this long is given up, and the
-  // picture is missing.
-  var downloadTimeout = 30;
+  // A download that nothing reaches for this long (in seconds) is given up,
+  // and the picture is missing. A script that runs before the page's own may
+  // set window.bumpmapDownloadTimeout to wait less, as the tests do.
+  var downloadTimeout = window.bumpmapDownloadTimeout || 30;
 
   // One picture's bytes, or null when it cannot be had; its line says what
   // the page waits for while it downloads, and why it went without.
@@ -63,7 +64,7 @@ var bumpmapPage = (function () {
     function waitAgain() {
       clearTimeout(timer);
       timer = setTimeout(function () { timedOut = true; controller.abort(); },
-                         (window.bumpmapDownloadTimeout || downloadTimeout) * 1000);
+                         downloadTimeout * 1000);
     }
     waitAgain();
     var expected = null, arrived = 0;
@@ -109,7 +110,7 @@ var bumpmapPage = (function () {
       if (line.className === 'failed') return null;
       if (timedOut) {
         return fail('nothing arrived from ' + address + ' for ' +
-                    (window.bumpmapDownloadTimeout || downloadTimeout) +
+                    downloadTimeout +
                     ' s: the download timed out, and the picture is taken as missing.');
       }
       if (expected !== null && arrived < expected) {
@@ -396,7 +397,10 @@ var bumpmapPage = (function () {
   // driver reset, too many contexts open) is asked back, and while it is
   // away nothing is drawn. Given back, it is empty: the program's side makes
   // again what it held, and the cube turns on from where it was.
-  var contextGiveUp = 5;  // seconds
+  // How long (in seconds) the page waits for a lost context before it asks
+  // for a reload; window.bumpmapContextGiveUp, set before the page's own
+  // scripts run, shortens it for the tests.
+  var contextGiveUp = window.bumpmapContextGiveUp || 5;
   function watchContext() {
     var canvas = Module['canvas'];
     canvas.addEventListener('webglcontextlost', function (event) {
@@ -407,7 +411,7 @@ var bumpmapPage = (function () {
       setStatus('The WebGL context was lost: the page waits for the browser to give it back.');
       lostTimer = setTimeout(function () {
         setStatus('The browser has not given the WebGL context back. Reload the page to start the program again.');
-      }, (window.bumpmapContextGiveUp || contextGiveUp) * 1000);
+      }, contextGiveUp * 1000);
     });
     canvas.addEventListener('webglcontextrestored', function () {
       if (!contextLost) return;
