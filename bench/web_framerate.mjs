@@ -34,14 +34,36 @@ const median = (values) => {
 const program = await servePage(join(root, 'build-web'));
 const empty = await servePage(join(root, 'build-web-cmake/empty-loop-page'));
 
+
+// The time of a page's first frame, from the start of its navigation: when
+// its canvas is first cleared.
+const firstFrameClock = `(() => {
+  const clear = WebGLRenderingContext.prototype.clear;
+  WebGLRenderingContext.prototype.clear = function (mask) {
+    if (window.bumpmapFirstFrame === undefined) window.bumpmapFirstFrame = performance.now();
+    return clear.call(this, mask);
+  };
+})();`;
+
+// The program's page as it opens (the program's own frame, the explorer
+// idle beside it), and with the explorer's frame drawing (the light moved,
+// so that the light vectors are made again every frame).
+const pages = [
+  { key: 'empty', name: 'empty loop', url: empty.url },
+  { key: 'program', name: 'program', url: program.url },
+  { key: 'explorer', name: 'explorer', url: `${program.url}?light=-1.5,0.5` },
+];
+
 for (const engine of chosen.length ? chosen : engines) {
   if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
   const browser = await launchBrowser({ engine });
-  // Frames a second over the measuring window of one fresh page.
+  // Frames a second over the measuring window of one fresh page, and the
+  // milliseconds to its first frame.
   async function measure(url, showRenderer) {
     const page = await browser.newPage();
     try {
       await page.countFrames();
+      await page.beforeScripts(firstFrameClock);
       await page.goto(url);
       await page.waitFor('window.bumpmapFrames > 0');
       if (showRenderer) {
@@ -54,7 +76,8 @@ for (const engine of chosen.length ? chosen : engines) {
       await sleep(runSeconds);
       const end = await page.evaluate('[window.bumpmapFrames, performance.now()]');
       if (page.errors.length) throw new Error(`${url}: ${page.errors.join('; ')}`);
-      return ((end[0] - start[0]) * 1000) / (end[1] - start[1]);
+      const firstFrame = await page.evaluate('window.bumpmapFirstFrame');
+      return { fps: ((end[0] - start[0]) * 1000) / (end[1] - start[1]), firstFrame };
     } finally {
       await page.close();
     }
@@ -63,22 +86,31 @@ for (const engine of chosen.length ? chosen : engines) {
   console.log(browser.product);
   const results = [];
   for (let round = 1; round <= rounds; ++round) {
-    const emptyFps = await measure(empty.url, round === 1);
-    const programFps = await measure(program.url, false);
-    results.push({ emptyFps, programFps, ratio: programFps / emptyFps });
-    console.log(`round ${round}: empty ${emptyFps.toFixed(1)} fps, program ${programFps.toFixed(1)} fps, ratio ${(programFps / emptyFps).toFixed(3)}`);
+    const result = {};
+    for (const p of pages) result[p.key] = await measure(p.url, round === 1 && p.key === 'empty');
+    results.push(result);
+    console.log(`round ${round}: ` + pages.map((p) => `${p.name} ${result[p.key].fps.toFixed(1)} fps ` +
+      `(first frame ${result[p.key].firstFrame.toFixed(0)} ms)`).join(', ') +
+      `, ratios ${(result.program.fps / result.empty.fps).toFixed(3)} ${(result.explorer.fps / result.empty.fps).toFixed(3)}`);
   }
   await browser.close();
 
-  const range = (key) => {
-    const values = results.map((r) => r[key]);
-    return `${Math.min(...values).toFixed(key === 'ratio' ? 3 : 1)} to ${Math.max(...values).toFixed(key === 'ratio' ? 3 : 1)}`;
-  };
-  const emptyMedian = median(results.map((r) => r.emptyFps)), programMedian = median(results.map((r) => r.programFps));
-  console.log(`\nempty loop : median ${emptyMedian.toFixed(1)} fps (${range('emptyFps')})`);
-  console.log(`program    : median ${programMedian.toFixed(1)} fps (${range('programFps')})`);
-  console.log(`ratio      : median ${median(results.map((r) => r.ratio)).toFixed(3)} (${range('ratio')}) over ${rounds} rounds`);
-  console.log(`frame cost : program ${(1000 / programMedian).toFixed(3)} ms, empty ${(1000 / emptyMedian).toFixed(3)} ms`);
+  const values = (key, field) => results.map((r) => r[key][field]);
+  const range = (list, digits) => `${Math.min(...list).toFixed(digits)} to ${Math.max(...list).toFixed(digits)}`;
+  for (const p of pages) {
+    const fps = values(p.key, 'fps'), first = values(p.key, 'firstFrame');
+    console.log(`${p.name.padEnd(11)}: median ${median(fps).toFixed(1)} fps (${range(fps, 1)}), ` +
+      `first frame median ${median(first).toFixed(0)} ms (${range(first, 0)})`);
+  }
+  for (const p of pages.slice(1)) {
+    const ratios = results.map((r) => r[p.key].fps / r.empty.fps);
+    const firstRatios = results.map((r) => r[p.key].firstFrame / r.empty.firstFrame);
+    console.log(`${p.name.padEnd(11)}: frame rate ratio to the empty loop median ${median(ratios).toFixed(3)} ` +
+      `(${range(ratios, 3)}), first frame ratio median ${median(firstRatios).toFixed(2)} over ${rounds} rounds`);
+  }
+  const frameCost = (key) => (1000 / median(values(key, 'fps'))).toFixed(3);
+  console.log(`frame cost : program ${frameCost('program')} ms, explorer ${frameCost('explorer')} ms, ` +
+    `empty ${frameCost('empty')} ms`);
   console.log('');
 }
 program.server.close();

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/web_context.h"
 #include "web_shaders.h"  // unitsVertexShader, unitsFragmentShader
 
 GLint textureInternalFormat() { return GL_RGB; }
@@ -203,6 +204,32 @@ static void loadUnitSteps() {
         glUniform1i(stepLocations[unit], step);
     }
     glActiveTexture(static_cast<GLenum>(active));
+}
+
+// The emulation keeps the shaders it made for the fixed-function state, the
+// attribute locations read from them, its vertex and quad index buffers and
+// which of them it bound last: all of the lost context. Its matrices and the
+// units' state are its own, not the context's, and stay.
+EM_JS(void, forgetEmulationObjects, (), {
+    GLImmediate.rendererCache = GLImmediate.MapTreeLib.create();
+    GLImmediate.currentRenderer = null;
+    GLImmediate.lastRenderer = null;
+    GLImmediate.lastArrayBuffer = null;
+    GLImmediate.lastProgram = null;
+    GLImmediate.lastStride = -1;
+    GLImmediate.modifiedClientAttributes = true;
+    GL.currArrayBuffer = 0;
+    GL.currElementArrayBuffer = 0;
+    GL.currProgram = 0;
+    GL.currentContext.initExtensionsDone = false;
+    GL.initExtensions(GL.currentContext);
+    GL.generateTempBuffers(true, GL.currentContext);
+});
+
+void forgetLostContextObjects() {
+    forgetEmulationObjects();
+    unitsProgram = 0;
+    unitsProgramFailed = false;
 }
 
 void drawQuads(const GLubyte* indices, GLsizei count) {

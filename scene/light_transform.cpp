@@ -20,12 +20,17 @@ void readInverseModelview(float angle) {
 // Sums are carried in double and every stored value is rounded to float once.
 void computeLightVectors(const GLfloat inverse[16], GLfloat object[4],
                          GLfloat tangent[cubeVertexCount][3]) {
+    computeLightVectorsFor(lightPosition, inverse, object, tangent);
+}
+
+void computeLightVectorsFor(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
+                            GLfloat tangent[cubeVertexCount][3]) {
     // Column-major: element k + 4m is row k, column m. The fourth component
     // comes out as 1 for this rigid transform; nothing is divided by it.
     for (int k = 0; k < 4; ++k) {
         double sum = 0.0;
         for (int m = 0; m < 4; ++m)
-            sum += static_cast<double>(inverse[k + 4 * m]) * lightPosition[m];
+            sum += static_cast<double>(inverse[k + 4 * m]) * light[m];
         object[k] = static_cast<GLfloat>(sum);
     }
     // The vectors are neither normalised nor scaled: the cube map normalises

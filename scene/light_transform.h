@@ -15,3 +15,8 @@ void readInverseModelview(float angle);
 // light vectors in tangent space. Pure: no OpenGL call.
 void computeLightVectors(const GLfloat inverse[16], GLfloat object[4],
                          GLfloat tangent[cubeVertexCount][3]);
+
+// The same for a light elsewhere in eye coordinates (the web page lets its
+// reader move it); computeLightVectors is this with lightPosition.
+void computeLightVectorsFor(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
+                            GLfloat tangent[cubeVertexCount][3]);

@@ -29,6 +29,10 @@
 //     page.waitFor(expression, seconds = 30)   polls until it is true
 //     page.screenshot(what?)  a PNG of the page, of one element's box (a CSS
 //                     selector), or of a box { x, y, width, height } in CSS pixels
+//     page.press(key)     presses and lets go of a key, as a user does
+//                     ('Tab', 'Space', 'Enter', 'ArrowRight', ...)
+//     page.chooseFile(selector, path)  puts a file in a file input, as a user
+//                     choosing it does (its change event follows)
 //     page.close()
 //
 // Where the engines differ, and what the driver does about it:
@@ -232,6 +236,12 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
         options.clip = box;
       }
       return Buffer.from(await tab.screenshot(options));
+    };
+    page.press = (key) => tab.keyboard.press(key === 'Space' ? ' ' : key);
+    page.chooseFile = async (selector, path) => {
+      const input = await tab.$(selector);
+      if (!input) throw new Error(`no ${selector} on the page`);
+      await input.uploadFile(path);
     };
     let closed = false;
     page.close = async () => {

@@ -1,7 +1,7 @@
 #pragma once
 // The two stills of the cube among the stage pictures, drawn by the program's
-// own frame code at a chosen angle: for the picture tool, and for the web
-// page's test entry (web/stage_entry.cpp).
+// own frame code at a chosen angle, for the picture tool. (The web page's
+// explorer draws its stages in web/explorer.cpp.)
 
 enum class StageFrame {
     lightVectors,  // unit 1 alone: its cube-map sample, what the DOT3 receives

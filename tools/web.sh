@@ -79,7 +79,8 @@ case "${1:-}" in
         # no node, as CI's is when it runs tools/test.sh).
         node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
-        tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null ;;
+        tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null
+        tools/with-display.sh node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
     serve)
         port=${2:-8000}
         build_page

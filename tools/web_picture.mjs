@@ -1,6 +1,7 @@
 // The README's picture of the web page: the page in headless Chromium,
 // showing the still at the stage pictures' angle (the angle of
-// docs/stages/final.png) above its console. Run by tools/web.sh picture:
+// docs/stages/final.png) above its console, with the explorer's controls
+// beside it. Run by tools/web.sh picture:
 //
 //   node tools/web_picture.mjs OUTPUT.png
 import { writeFileSync } from 'node:fs';
@@ -17,16 +18,19 @@ if (!output) {
 }
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const { server, url } = await servePage(join(root, 'build-web'));
-const browser = await launchBrowser();
+const browser = await launchBrowser({ windowSize: '1300,1000' });
 try {
   const page = await browser.newPage();
   await page.goto(`${url}?stage=final`);
   await page.waitFor('bumpmapPage.still !== null');
-  // The canvas and the console below it, with the page's margin around them.
+  // The canvas, the console below it and the controls beside them, with the
+  // page's margin around them.
   const box = await page.evaluate(`(() => {
-    const top = document.getElementById('canvas').getBoundingClientRect();
-    const bottom = document.getElementById('console').getBoundingClientRect();
-    return { x: top.x - 8, y: top.y - 8, width: top.width + 16, height: bottom.bottom - top.y + 16 };
+    const view = document.querySelector('.view').getBoundingClientRect();
+    const bottom = Math.max(document.getElementById('console').getBoundingClientRect().bottom,
+                            document.getElementById('explorer').getBoundingClientRect().bottom);
+    const right = document.getElementById('explorer').getBoundingClientRect().right;
+    return { x: view.x - 8, y: view.y - 8, width: right - view.x + 16, height: bottom - view.y + 16 };
   })()`);
   writeFileSync(output, await page.screenshot(box));
   console.log(`${output}: ${box.width}x${box.height}`);

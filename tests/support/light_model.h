@@ -44,11 +44,15 @@ inline void inverseModel(double degrees, double m[16]) {
     m[15] = 1.0;
 }
 
-// The light in the cube's own coordinates: R^T (light - t).
-inline Vec3 objectLight(double degrees) {
+// The program's light, in eye coordinates.
+constexpr Vec3 programLight = {-2.0, 0.0, -2.0};
+
+// The light in the cube's own coordinates: R^T (light - t), for the
+// program's light or one moved elsewhere in eye coordinates.
+inline Vec3 objectLight(double degrees, Vec3 eyeLight = programLight) {
     double r[3][3];
     rotation(degrees, r);
-    const Vec3 d = {-2.0 - 0.0, 0.0 - 0.0, -2.0 - (-6.0)};
+    const Vec3 d = {eyeLight.x - 0.0, eyeLight.y - 0.0, eyeLight.z - (-6.0)};
     return {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
             r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
             r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};

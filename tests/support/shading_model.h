@@ -148,6 +148,10 @@ struct Pixel {
     double light[3] = {};
     double diffuse = 0.0;
     double tolerance = 0.0;
+    // Unit 0's filtered sample of the normal map, in [0, 1], and how far a
+    // picture of it may be from the model, in 1/255.
+    double normal[3] = {};
+    double normalTolerance = 0.0;
 };
 
 // DOT3: 4 * sum (c - 0.5)(n - 0.5), clamped. The filtered texels reach the
@@ -181,7 +185,7 @@ inline double dot3(const double light[3], const double normal[3]) {
 constexpr double flatTolerance = 2.6, meanTolerance = 0.75, lightTolerance = 1.6;
 
 inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
-                     const Texture& normals) {
+                     const Texture& normals, lightmodel::Vec3 eyeLight = lightmodel::programLight) {
     const Hit hit = castRay(degrees, px + 0.5, py + 0.5, width, height);
     Pixel pixel;
     pixel.face = hit.face;
@@ -190,7 +194,7 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     // interpolation of the vertices' light vectors and texture coordinates
     // gives their affine functions of the point.
     const lightmodel::Vec3 l =
-        lightmodel::tangentLightAt(lightmodel::objectLight(degrees), hit.face, hit.point);
+        lightmodel::tangentLightAt(lightmodel::objectLight(degrees, eyeLight), hit.face, hit.point);
     const double direction[3] = {l.x, l.y, l.z};
     cubeLookup(direction, pixel.light);
 
@@ -205,19 +209,25 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     double normal[3];
     sampleRepeating(normals, s, t, normal);
     pixel.diffuse = dot3(pixel.light, normal);
+    for (int k = 0; k < 3; ++k) pixel.normal[k] = normal[k];
 
     pixel.tolerance = 0.5 + 0.1;
     for (int k = 0; k < 3; ++k)
         pixel.tolerance += 4.0 * std::fabs(std::round(normal[k] * 255.0) / 255.0 - 0.5);
-    double change = 0.0;
+    double change = 0.0, normalChange = 0.0;
     const double eighth = 1.0 / 8.0;
     for (int a = -1; a <= 1; ++a)
         for (int b = -1; b <= 1; ++b) {
             double nearby[3];
             sampleRepeating(normals, s + a * eighth / normals.width, t + b * eighth / normals.height, nearby);
             change = std::max(change, std::fabs(dot3(pixel.light, nearby) - pixel.diffuse) * 255.0);
+            for (int k = 0; k < 3; ++k)
+                normalChange = std::max(normalChange, std::fabs(nearby[k] - normal[k]) * 255.0);
         }
     pixel.tolerance += change;
+    // The normal map alone: one 8-bit step of its filtered texel, half a
+    // step of rounding, and how much it changes within an eighth of a texel.
+    pixel.normalTolerance = 1.0 + 0.5 + 0.1 + normalChange;
     return pixel;
 }
 
@@ -227,28 +237,61 @@ struct Agreement {
     int beyond = 0;  // channel values beyond their pixel's tolerance
 };
 
-// Which output of the model a picture shows.
-enum class Output { diffuse, light };
+// Which output of the model a picture shows: the DOT3 term (the complete
+// frame under a white colour map), unit 1's sample, or unit 0's.
+enum class Output { diffuse, light, normal };
 
 // Compares every pixel inside a face, channel by channel, with the model;
 // `pixelOf(px, py)` gives the picture's RGB(A) bytes at (px, py), bottom row
 // 0. Names the first few values beyond their tolerance, and answers the
 // figures for the caller to bound.
+//
+// The light may be moved from the program's place (in eye coordinates), and
+// a colour map other than white may multiply the DOT3 term, as unit 2 does.
 template <typename PixelOf>
 Agreement compareWithModel(double degrees, int width, int height, const Texture& normals,
-                           Output output, PixelOf pixelOf) {
+                           Output output, PixelOf pixelOf,
+                           lightmodel::Vec3 eyeLight = lightmodel::programLight,
+                           const Texture* colours = nullptr) {
     Agreement agreement;
     double errorSum = 0.0;
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px) {
             if (regionOf(degrees, px, py, width, height) != Region::inside) continue;
-            const Pixel modelled = pixelAt(degrees, px, py, width, height, normals);
+            const Pixel modelled = pixelAt(degrees, px, py, width, height, normals, eyeLight);
             const unsigned char* p = pixelOf(px, py);
+            double colour[3] = {1.0, 1.0, 1.0};
+            if (colours != nullptr && output == Output::diffuse) {
+                // Unit 2 samples at the face's own texture coordinates,
+                // the normal map's.
+                const Hit hit = castRay(degrees, px + 0.5, py + 0.5, width, height);
+                const GLint* corner = cubeVertices[4 * hit.face];
+                const GLfloat(*frame)[3] = tangentFrames[hit.face];
+                const lightmodel::Vec3 fromCorner = {hit.point.x - corner[0], hit.point.y - corner[1],
+                                                     hit.point.z - corner[2]};
+                sampleRepeating(*colours,
+                                lightmodel::dot({frame[0][0], frame[0][1], frame[0][2]}, fromCorner) / 2.0,
+                                lightmodel::dot({frame[1][0], frame[1][1], frame[1][2]}, fromCorner) / 2.0,
+                                colour);
+            }
             for (int k = 0; k < 3; ++k) {
-                const double expected =
-                    (output == Output::diffuse ? modelled.diffuse : modelled.light[k]) * 255.0;
-                const double tolerance =
-                    output == Output::diffuse ? modelled.tolerance : lightTolerance;
+                double expected = 0.0, tolerance = 0.0;
+                switch (output) {
+                    case Output::diffuse:
+                        // The DOT3 result reaches unit 2 as a byte.
+                        expected = std::round(modelled.diffuse * 255.0) * colour[k];
+                        tolerance = modelled.tolerance * colour[k] + (colour[k] < 1.0 ? 0.5 : 0.0);
+                        break;
+                    case Output::light:
+                        expected = modelled.light[k] * 255.0;
+                        tolerance = lightTolerance;
+                        break;
+                    case Output::normal:
+                        expected = modelled.normal[k] * 255.0;
+                        tolerance = modelled.normalTolerance;
+                        break;
+                }
+                if (colours == nullptr && output == Output::diffuse) expected = modelled.diffuse * 255.0;
                 const double error = std::fabs(p[k] - expected);
                 agreement.maxError = std::max(agreement.maxError, error);
                 errorSum += error;

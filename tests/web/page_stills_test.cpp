@@ -1,11 +1,14 @@
-// The stills that the web page drew through its test entry, captured exactly
-// (the canvas read back as it was drawn) by page_test.mjs into the folder
-// named by BUMPMAP_PAGE_STILLS: each against the shading model, within the
-// tolerance that the desktop's frames are held to. The browser's WebGL is
-// software (SwiftShader) under the page's own shader for the texture units.
+// The stills that the web page drew, captured exactly (the canvas read back
+// as it was drawn) by the page's tests into the folder named by
+// BUMPMAP_PAGE_STILLS: each against the shading model, within the tolerance
+// that the desktop's frames are held to. The browsers' WebGL is software
+// (SwiftShader in Chromium, llvmpipe in Firefox) under the page's own shader
+// for the texture units.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/drawn_picture.h"
@@ -13,9 +16,18 @@
 
 namespace {
 
-TEST(PageStills, AgreeWithTheShadingModel) {
+const char* stillsFolder() {
     const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
-    ASSERT_NE(folder, nullptr) << "BUMPMAP_PAGE_STILLS names the folder of the captured stills";
+    EXPECT_NE(folder, nullptr) << "BUMPMAP_PAGE_STILLS names the folder of the captured stills";
+    return folder;
+}
+
+// The test entry's two stills, final.ppm and light.ppm, at the stage
+// pictures' angle. Skipped where only the explorer's views were captured.
+TEST(PageStills, AgreeWithTheShadingModel) {
+    const char* folder = stillsFolder();
+    ASSERT_NE(folder, nullptr);
+    if (std::ifstream(std::string(folder) + "/views.txt")) GTEST_SKIP() << "the explorer's views";
     shading::Texture normals;
     ASSERT_NO_FATAL_FAILURE(committedNormalMap(normals));
     struct Case {
@@ -31,6 +43,56 @@ TEST(PageStills, AgreeWithTheShadingModel) {
         ASSERT_EQ(picture.height, 600);
         expectAgreesWithModel(picture, stageAngle, c.output, 60000, normals);
     }
+}
+
+// The explorer's views, listed in views.txt one a line:
+//
+//   FILE STAGE ANGLE LIGHT_X LIGHT_Y [NORMAL_MAP COLOUR_MAP]
+//
+// STAGE final, normal (unit 0 alone), light (unit 1 alone) or dot3 (units 0
+// and 1); the light's x and y in eye coordinates (its z the program's); the
+// pictures the page read, when they are not the committed ones.
+TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
+    const char* folder = stillsFolder();
+    ASSERT_NE(folder, nullptr);
+    std::ifstream list(std::string(folder) + "/views.txt");
+    if (!list) GTEST_SKIP() << "no explorer views captured";
+    shading::Texture committed;
+    ASSERT_NO_FATAL_FAILURE(committedNormalMap(committed));
+    std::string line;
+    int views = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::string file, stage, normalMap, colourMap;
+        double angle = 0.0, x = 0.0, y = 0.0;
+        ASSERT_TRUE(fields >> file >> stage >> angle >> x >> y) << line;
+        fields >> normalMap >> colourMap;
+        SCOPED_TRACE(line);
+        shading::Texture normals = committed, colours;
+        if (!normalMap.empty()) {
+            Picture map;
+            ASSERT_NO_FATAL_FAILURE(decodePicture(normalMap, map, true));
+            normals = {map.width, map.height, map.rgb};
+            ASSERT_NO_FATAL_FAILURE(decodePicture(colourMap, map, true));
+            colours = {map.width, map.height, map.rgb};
+        }
+        Picture picture;
+        ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + file, picture));
+        ASSERT_EQ(picture.width, 800);
+        ASSERT_EQ(picture.height, 600);
+        const shading::Output output = stage == "normal"  ? shading::Output::normal
+                                       : stage == "light" ? shading::Output::light
+                                                          : shading::Output::diffuse;
+        // The complete frame multiplies by the colour map; without unit 2
+        // the DOT3 term is alone.
+        const bool coloured = stage == "final" && !colourMap.empty();
+        ASSERT_TRUE(stage == "final" || stage == "normal" || stage == "light" || stage == "dot3")
+            << stage;
+        expectAgreesWithModel(picture, angle, output, 40000, normals, {x, y, -2.0},
+                              coloured ? &colours : nullptr);
+        ++views;
+    }
+    EXPECT_GT(views, 0);
 }
 
 }  // namespace

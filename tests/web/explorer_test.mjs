@@ -1,0 +1,502 @@
+// The page's explorer in headless Chromium and Firefox ESR with software
+// WebGL, the same cases in each, each case in a fresh page of its own: every stage's stills against the shading model,
+// pause, slider and play, the view in the address, the reader's own
+// pictures, a lost WebGL context, downloads that are slow, refused or cut
+// short, the keyboard alone, and the accessibility check. Run by
+// tools/web.sh test [chromium|firefox], under an X display (Firefox's WebGL
+// needs one):
+//
+//   node tests/web/explorer_test.mjs [chromium|firefox]...
+//
+// With no engine named, both.
+// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
+// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
+// shading model (build/tests/web/page_stills_test by default).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { engines, launchBrowser } from '../../tools/browser.mjs';
+import { servePage } from '../../tools/serve_page.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
+const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
+
+const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
+const stageAngle = 230;
+
+const chosen = process.argv.slice(2);
+for (const engine of chosen) {
+  if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
+}
+
+// The browser of the engine whose cases run now (see the end of the file).
+let browser;
+const scratchFolders = [];
+after(() => {
+  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
+});
+
+function scratchFolder() {
+  const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-explorer-'));
+  scratchFolders.push(folder);
+  return folder;
+}
+
+// Opens `query` in a fresh page on `server` (the page server on the site
+// unless given), with `before` run ahead of the page's scripts.
+async function openPage(t, query = '', { served, beforeScripts } = {}) {
+  const { server, url } = served || (await servePage(site));
+  const page = await browser.newPage();
+  let open = true;
+  page.done = async () => {
+    if (!open) return;
+    open = false;
+    await page.close();
+    server.close();
+    server.closeAllConnections?.();
+  };
+  t.after(page.done);
+  await page.countFrames();
+  if (beforeScripts) await page.beforeScripts(beforeScripts);
+  await page.goto(url + query);
+  page.url = url;
+  return page;
+}
+
+const startedUp = `document.getElementById('status').textContent !== 'Loading\u2026'`;
+const ended = `document.getElementById('status').dataset.exitStatus !== undefined`;
+const statusText = `document.getElementById('status').textContent`;
+const loadingText = `document.getElementById('loading').textContent`;
+const consoleText = (page, stream) =>
+  page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
+
+// The driver's notes on its own speed (see page_test.mjs).
+const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
+// What the browser says when a context is taken away on purpose, and what
+// WebGL's error flag holds once it is.
+const contextLostNote = /CONTEXT_LOST_WEBGL/;
+const contextLostError = 0x9242;
+
+// Whatever went wrong in the page, as page_test.mjs reads it: exceptions,
+// console errors, the browser's errors and warnings, and WebGL's error flag;
+// but for the failed loads of `missing` files, the driver's performance
+// notes, where a case takes the context away, the browser's word that it
+// has gone, and where the page reloads itself, the loads that the reload cut
+// off.
+const abortedLoad = /ERR_ABORTED|NS_BINDING_ABORTED/;
+async function problems(page, { missing = [], contextLoss = false, reloaded = false } = {}) {
+  const glError = await page.evaluate('Module.ctx ? Module.ctx.getError() : 0');
+  return [
+    ...page.errors.map((e) => `exception: ${e}`),
+    ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
+    ...page.log
+      .filter((l) => l.level === 'error' || l.level === 'warning')
+      .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
+      .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
+      .filter((l) => !(contextLoss && contextLostNote.test(l.text)))
+      .filter((l) => !(reloaded && l.source === 'network' && abortedLoad.test(l.text)))
+      .map((l) => `${l.source} ${l.level}: ${l.text}${l.source === "network" ? ` (${l.url})` : ""}`),
+    ...(glError && !(contextLoss && glError === contextLostError) ? [`WebGL error 0x${glError.toString(16)}`] : []),
+  ];
+}
+
+const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
+
+// A still (the page's RGBA bytes, bottom row first) as a binary PPM file,
+// top row first, for the native check.
+function writeStill(path, still) {
+  const rgba = Buffer.from(still.rgba, 'base64');
+  const rgb = Buffer.alloc(still.width * still.height * 3);
+  for (let y = 0; y < still.height; ++y) {
+    for (let x = 0; x < still.width; ++x) {
+      const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
+      rgba.copy(rgb, to, from, from + 3);
+    }
+  }
+  writeFileSync(path, Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+}
+
+// The views captured by a case, held to the shading model by the native
+// program: each { file, stage, angle, x, y, still[, normalMap, colourMap] }.
+function expectViewsAgree(t, views) {
+  const folder = scratchFolder();
+  const lines = views.map((v, i) => {
+    writeStill(join(folder, `${i}.ppm`), v.still);
+    return [`${i}.ppm`, v.stage, v.angle, v.x, v.y, v.normalMap || '', v.colourMap || ''].join(' ').trim();
+  });
+  writeFileSync(join(folder, 'views.txt'), lines.join('\n') + '\n');
+  const check = spawnSync(stillsTest, ['--gtest_filter=PageStills.ExplorerViews*'], {
+    env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8',
+  });
+  assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
+  for (const line of check.stdout.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
+}
+
+async function stillOf(page) {
+  await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
+  const still = await page.evaluate('bumpmapPage.still');
+  assert.notEqual(still, null, 'no still');
+  return still;
+}
+
+for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
+  before(async () => {
+    browser = await launchBrowser({ engine });
+  });
+  after(() => browser?.close());
+
+  test('every stage at the stage pictures\' angle, at two others and with the light moved agrees with the model', async (t) => {
+    const views = [];
+    for (const stage of ['final', 'normal', 'light', 'dot3']) {
+      for (const [angle, x, y] of [[stageAngle, -2, 0], [90, -2, 0], [270, -2, 0], [stageAngle, 1.5, 2]]) {
+        const page = await openPage(t, `?stage=${stage}&angle=${angle}&light=${x},${y}`);
+        const still = await stillOf(page);
+        assert.deepEqual(await problems(page), []);
+        await page.done();
+        views.push({ stage, angle, x, y, still });
+      }
+    }
+    expectViewsAgree(t, views);
+  });
+
+  test('the address: a link with a view shows it, and the controls write the view into it', async (t) => {
+    const page = await openPage(t, '?stage=dot3&angle=75&light=1,2');
+    await page.waitFor('bumpmapPage.still !== null');
+    assert.deepEqual(await page.evaluate(`({
+      stage: document.querySelector('#explorer input[name=stage]:checked').value,
+      angle: Number(document.getElementById('angle').value),
+      x: Number(document.getElementById('light-x').value),
+      y: Number(document.getElementById('light-y').value),
+      play: document.getElementById('play').textContent,
+      text: document.getElementById('stage-text').textContent.startsWith('Units 0 and 1'),
+      share: document.getElementById('share').getAttribute('href'),
+    })`), { stage: 'dot3', angle: 75, x: 1, y: 2, play: 'Play', text: true, share: `${await page.evaluate('location.pathname')}?stage=dot3&angle=75&light=1,2` });
+    // A stage chosen, the light put back and play pressed: the address follows.
+    await page.evaluate(`document.querySelector('#explorer input[value=normal]').click();
+      document.getElementById('light-reset').click();`);
+    await page.waitFor(`location.search === '?stage=normal&angle=75'`, 2);
+    await page.evaluate(`document.getElementById('play').click()`);
+    await page.waitFor(`location.search === '?stage=normal&play'`, 2);
+    // The program's own view is the bare address.
+    await page.evaluate(`document.querySelector('#explorer input[value=final]').click()`);
+    await page.waitFor(`location.search === ''`, 2);
+    // The stills ?stage=final and ?stage=light keep their meaning: the
+    // stage pictures' angle, held.
+    const legacy = await openPage(t, '?stage=light');
+    await legacy.waitFor('bumpmapPage.still !== null');
+    assert.equal(await legacy.evaluate('Number(document.getElementById("angle").value)'), stageAngle);
+    assert.equal(await legacy.evaluate('document.getElementById("play").textContent'), 'Play');
+    // Values beyond the controls' reach are brought within it, and the cube
+    // turns on from an angle far beyond its own.
+    const far = await openPage(t, '?angle=1e30&light=9,-9');
+    await far.waitFor('bumpmapPage.still !== null');
+    const angle = await far.evaluate('Module._bumpmapAngle()');
+    assert.ok(angle >= 0 && angle < 360, `angle ${angle}`);
+    assert.deepEqual(await far.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['6', '-6']);
+    await far.evaluate(`document.getElementById('play').click()`);
+    await sleep(0.3);
+    assert.notEqual(await far.evaluate('Module._bumpmapAngle()'), angle, 'the cube did not turn');
+    assert.deepEqual(await problems(page), []);
+    assert.deepEqual(await problems(legacy), []);
+    assert.deepEqual(await problems(far), []);
+  });
+
+  test('pause, slider and play: the paused frame is the slider\'s angle, and play turns again', async (t) => {
+    const page = await openPage(t);
+    await page.waitFor('window.bumpmapFrames > 10');
+    await page.evaluate(`document.getElementById('play').click()`);
+    const paused = await page.evaluate('Module._bumpmapAngle()');
+    assert.ok(paused > 0, 'the cube had not turned');
+    await sleep(0.3);
+    assert.equal(await page.evaluate('Module._bumpmapAngle()'), paused, 'the cube turned while paused');
+    assert.equal(await page.evaluate(`document.getElementById('play').getAttribute('aria-pressed')`), 'false');
+    // Dragged through 300 positions, as fast as the page takes them, then
+    // let go at 90 degrees.
+    await page.evaluate(`(() => { const slider = document.getElementById('angle');
+      for (let angle = 0; angle < 300; ++angle) { slider.value = angle; slider.dispatchEvent(new Event('input')); }
+      slider.value = 90; slider.dispatchEvent(new Event('input')); })()`);
+    const still = await page.evaluate('bumpmapPage.still');
+    await page.waitFor(`location.search === '?stage=final&angle=90'`, 2);
+    await page.evaluate(`document.getElementById('play').click()`);
+    await sleep(0.5);
+    const turned = await page.evaluate('Module._bumpmapAngle()');
+    assert.ok(turned > 90.5, `the cube did not turn on from 90 degrees: ${turned}`);
+    assert.deepEqual(await problems(page), []);
+    await page.done();
+    expectViewsAgree(t, [{ stage: 'final', angle: 90, x: -2, y: 0, still }]);
+  });
+
+  test('the keyboard alone reaches every control and changes it', async (t) => {
+    const page = await openPage(t);
+    await page.waitFor(startedUp);
+    const focused = () => page.evaluate(`document.activeElement.id || document.activeElement.value`);
+    const reached = [];
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('ArrowDown');  // the next stage
+    assert.equal(await page.evaluate(`document.querySelector('#explorer input[name=stage]:checked').value`), 'normal');
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('Space');  // pause
+    assert.equal(await page.evaluate(`document.getElementById('play').textContent`), 'Play');
+    await page.press('Tab');
+    reached.push(await focused());
+    const angle = await page.evaluate(`Number(document.getElementById('angle').value)`);
+    await page.press('ArrowRight');
+    assert.ok(await page.evaluate(`Number(document.getElementById('angle').value)`) > angle, 'the angle did not change');
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('ArrowRight');
+    assert.equal(await page.evaluate(`document.getElementById('light-x').value`), '-1.9');
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('ArrowUp');
+    assert.equal(await page.evaluate(`document.getElementById('light-y').value`), '0.1');
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('Enter');  // the light put back
+    assert.deepEqual(await page.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['-2', '0']);
+    for (let i = 0; i < 3; ++i) {
+      await page.press('Tab');
+      reached.push(await focused());
+    }
+    assert.deepEqual(reached, ['final', 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'own-colour', 'own-normals', 'share']);
+    await page.waitFor(`/^\\?stage=normal&angle=/.test(location.search)`, 2);
+    assert.deepEqual(await problems(page), []);
+  });
+
+  // A 24-bit BMP's pixel rows, bottom row first, each `rowBytes` long.
+  function bmpRows(bytes) {
+    const offset = bytes.readUInt32LE(10), width = bytes.readInt32LE(18), height = bytes.readInt32LE(22);
+    return { offset, height, rowBytes: Math.ceil((width * 3) / 4) * 4 };
+  }
+
+  test('your own pictures: a good pair is drawn as the model has it; a 124-byte header gets the desktop\'s box and line', async (t) => {
+    const folder = scratchFolder();
+    // A colour picture of one colour, and the normal map upside down.
+    const colour = Buffer.from(readFileSync(join(site, 'Data/white.bmp')));
+    const c = bmpRows(colour);
+    for (let i = c.offset; i + 2 < colour.length; i += 3) colour.set([60, 120, 200], i);
+    const normals = Buffer.from(readFileSync(join(site, 'Data/normal3.bmp')));
+    const n = bmpRows(normals), flipped = Buffer.from(normals);
+    for (let row = 0; row < n.height; ++row) {
+      normals.copy(flipped, n.offset + row * n.rowBytes, n.offset + (n.height - 1 - row) * n.rowBytes,
+                   n.offset + (n.height - row) * n.rowBytes);
+    }
+    const colourPath = join(folder, 'orange.bmp'), normalPath = join(folder, 'upside-down.bmp');
+    writeFileSync(colourPath, colour);
+    writeFileSync(normalPath, flipped);
+
+    const page = await openPage(t, '?stage=final&angle=230');
+    await page.waitFor('bumpmapPage.still !== null');
+    await page.chooseFile('#own-colour', colourPath);
+    await page.waitFor(`document.getElementById('loading').textContent.includes('orange.bmp') && window.bumpmapPage?.still`);
+    await page.chooseFile('#own-normals', normalPath);
+    await page.waitFor(`document.getElementById('loading').textContent.includes('upside-down.bmp') && window.bumpmapPage?.still`);
+    assert.equal(await consoleText(page, 'stdout'), confirmation);
+    assert.equal(await page.evaluate(`document.getElementById('own-reset').hidden`), false);
+    const views = [];
+    for (const stage of ['final', 'normal']) {
+      await page.evaluate(`document.querySelector('#explorer input[value=${stage}]').click()`);
+      views.push({ stage, angle: 230, x: -2, y: 0, still: await page.evaluate('bumpmapPage.still'),
+                   normalMap: normalPath, colourMap: colourPath });
+    }
+    assert.deepEqual(await problems(page, { reloaded: true }), []);
+    // Back to the page's own pictures.
+    await page.evaluate(`document.getElementById('own-reset').click()`);
+    await page.waitFor(`window.bumpmapPage?.still && !document.getElementById('loading').textContent.includes('your own')`);
+    await page.done();
+    expectViewsAgree(t, views);
+
+    const header124 = Buffer.from(readFileSync(join(site, 'Data/normal3.bmp')));
+    header124[14] = 124;
+    const badPath = join(folder, 'v5.bmp');
+    writeFileSync(badPath, header124);
+    const bad = await openPage(t);
+    await bad.waitFor(startedUp);
+    await bad.chooseFile('#own-normals', badPath);
+    await bad.waitFor(ended);
+    assert.deepEqual(bad.dialogs.map((d) => `${d.type}: ${d.message}`), ['alert: Unknown DIB file format.']);
+    assert.equal(await consoleText(bad, 'stderr'), 'Error: Unknown DIB file format.\n' +
+      'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n');
+    assert.equal(await consoleText(bad, 'stdout'), 'Problem with texture loading');
+    assert.equal(await bad.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
+    // The pictures can still be changed back.
+    assert.equal(await bad.evaluate(`document.getElementById('own-normals').disabled || document.getElementById('own-reset').hidden`), false);
+    assert.deepEqual(await problems(bad, { reloaded: true }), []);
+  });
+
+  test('a lost WebGL context: the page says so, and given back the cube turns on from where it stopped', async (t) => {
+    const page = await openPage(t);
+    await page.waitFor('window.bumpmapFrames > 10');
+    await page.evaluate(`window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context'); contextLoss.loseContext()`);
+    await page.waitFor(`${statusText}.includes('lost')`);
+    const stopped = await page.evaluate('Module._bumpmapAngle()');
+    const frames = await page.evaluate('window.bumpmapFrames');
+    await sleep(0.5);
+    assert.equal(await page.evaluate('window.bumpmapFrames'), frames, 'frames were drawn without a context');
+    assert.equal(await page.evaluate('Module._bumpmapAngle()'), stopped);
+    // Given back: the first frame, read back as it is drawn, is the complete
+    // frame at the angle where the cube stopped.
+    await page.evaluate(`new Promise((done) => {
+      Module.canvas.addEventListener('webglcontextrestored', () => {
+        const angle = Module._bumpmapAngle();
+        Module._bumpmapShowView(0, 0, angle, -2, 0);
+        window.restoredStill = bumpmapPage.readBack();
+        window.restoredAngle = angle;
+        Module._bumpmapShowView(0, 1, angle, -2, 0);
+        done();
+      });
+      contextLoss.restoreContext();
+    })`);
+    assert.equal(await page.evaluate('window.restoredAngle'), stopped);
+    await sleep(0.5);
+    assert.ok((await page.evaluate('window.bumpmapFrames')) > frames + 5, 'the cube did not turn again');
+    assert.ok((await page.evaluate('Module._bumpmapAngle()')) > stopped);
+    assert.equal(await page.evaluate(statusText), 'Running.');
+    assert.equal(await consoleText(page, 'stdout'), confirmation);
+    assert.equal(await consoleText(page, 'stderr'), '');
+    assert.deepEqual(await problems(page, { contextLoss: true }), []);
+    const still = await page.evaluate('window.restoredStill');
+    await page.done();
+    expectViewsAgree(t, [{ stage: 'final', angle: stopped, x: -2, y: 0, still }]);
+  });
+
+  test('a lost WebGL context that is not given back: the page says to reload', async (t) => {
+    const page = await openPage(t, '', { beforeScripts: 'window.bumpmapContextGiveUp = 1;' });
+    await page.waitFor('window.bumpmapFrames > 1');
+    await page.evaluate(`Module.ctx.getExtension('WEBGL_lose_context').loseContext()`);
+    await page.waitFor(`${statusText}.includes('lost')`);
+    await page.waitFor(`${statusText}.includes('Reload the page')`, 5);
+    assert.equal(await page.evaluate(statusText),
+      'The browser has not given the WebGL context back. Reload the page to start the program again.');
+    assert.deepEqual(await problems(page, { contextLoss: true }), []);
+  });
+
+  // A server of the site whose answers for some pictures are the case's own:
+  // `answers[path](request, response)`.
+  async function serveWith(answers) {
+    const sockets = new Set();
+    const server = createServer((request, response) => {
+      const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      if (answers[path]) return answers[path](request, response);
+      const file = join(site, normalize(path === '/' ? '/index.html' : path));
+      let size;
+      try {
+        size = statSync(file).size;
+      } catch {
+        response.writeHead(404).end();
+        return;
+      }
+      const type = file.endsWith('.html') ? 'text/html' : file.endsWith('.js') ? 'text/javascript'
+        : file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type, 'Content-Length': size });
+      createReadStream(file).pipe(response);
+    });
+    server.on('connection', (socket) => {
+      sockets.add(socket);
+      socket.on('close', () => sockets.delete(socket));
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const close = server.close.bind(server);
+    server.close = () => {
+      for (const socket of sockets) socket.destroy();
+      close();
+    };
+    return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  }
+
+  const normalMapBytes = () => readFileSync(join(site, 'Data/normal3.bmp'));
+  const notFoundLine = (url, name) => `${name}: not found in ${url} ` +
+    '(the pictures are read from Data/ in the folder the program is started in)\n';
+
+  test('a slow picture is named while the page waits for it, with how much has arrived', async (t) => {
+    const bytes = normalMapBytes();
+    let release;
+    const served = await serveWith({
+      '/Data/normal3.bmp': (request, response) => {
+        response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': bytes.length });
+        response.write(bytes.subarray(0, 1000));
+        release = () => response.end(bytes.subarray(1000));
+      },
+    });
+    const page = await openPage(t, '', { served });
+    await page.waitFor(`${loadingText}.includes('Data/normal3.bmp: 1,000 of 196,662 bytes arrived')`);
+    assert.equal(await page.evaluate(statusText), 'Loading\u2026');
+    release();
+    await page.waitFor(startedUp);
+    assert.equal(await page.evaluate(statusText), 'Running.');
+    assert.equal(await page.evaluate(loadingText), '');
+    assert.equal(await consoleText(page, 'stdout'), confirmation);
+    assert.deepEqual(await problems(page), []);
+  });
+
+  test('downloads that fail: a 404 with the status, one cut short, one that times out', async (t) => {
+    const cases = [
+      {
+        name: 'Data/white.bmp',
+        answer: (request, response) => response.writeHead(404, 'Not Found').end(),
+        line: (url) => `Data/white.bmp: ${url}Data/white.bmp answered 404 Not Found.`,
+      },
+      {
+        name: 'Data/normal3.bmp',
+        answer: (request, response) => {
+          response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': 196662 });
+          response.write(normalMapBytes().subarray(0, 98331), () => response.destroy());
+        },
+        // However much of it the browser hands on before it gives up.
+        line: (url) => new RegExp(`^Data/normal3\\.bmp: the download from ${url}Data/normal3\\.bmp was cut short: ` +
+          '[0-9,]+ of 196,662 bytes arrived\\. Reload the page to try again\\.$'),
+      },
+      {
+        name: 'Data/normal3.bmp',
+        answer: () => {},  // never answered
+        line: (url) => `Data/normal3.bmp: nothing arrived from ${url}Data/normal3.bmp for 1 s: ` +
+          'the download timed out, and the picture is taken as missing.',
+      },
+    ];
+    for (const c of cases) {
+      const served = await serveWith({ ['/' + c.name]: c.answer });
+      const page = await openPage(t, '', { served, beforeScripts: 'window.bumpmapDownloadTimeout = 1;' });
+      await page.waitFor(ended);
+      const line = c.line(page.url);
+      if (line instanceof RegExp) assert.match(await page.evaluate(loadingText), line);
+      else assert.equal(await page.evaluate(loadingText), line);
+      assert.equal(await consoleText(page, 'stderr'), notFoundLine(page.url, c.name));
+      assert.equal(await consoleText(page, 'stdout'), 'Problem with texture loading');
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual((await problems(page, { missing: [c.name] })).filter((p) => !/ERR_CONTENT_LENGTH_MISMATCH|net::ERR_/.test(p)), []);
+      await page.done();
+    }
+  });
+
+  // axe-core, as tests/web/package.json pins it (tools/web.sh test installs it).
+  const axeSource = () => readFileSync(join(root, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+  test('the accessibility check finds nothing, on the turning page and on a held view', async (t) => {
+    const cases = [
+      { query: '' },
+      { query: '?stage=light&angle=90&light=1,2' },
+    ];
+    for (const { query } of cases) {
+      const page = await openPage(t, query);
+      await page.waitFor(startedUp);
+      await page.evaluate(axeSource());
+      // Its default rules, best practices among them.
+      const { violations, passes } = await page.evaluate(`axe.run(document).then((r) => ({
+        violations: r.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => n.html) })),
+        passes: r.passes.length }))`);
+      t.diagnostic(`${query || 'the default page'}: ${passes} rules passed`);
+      assert.deepEqual(violations, [], query);
+      assert.deepEqual(await problems(page), []);
+      await page.done();
+    }
+  });
+});
