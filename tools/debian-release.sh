@@ -46,25 +46,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 command -v debootstrap >/dev/null || { echo "$0 needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
 
-# The mirror: the first archive that this machine's apt sources name for
-# Debian's main suites (not the security archive, which has its own layout).
-mirror=
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    mirror=$(awk 'tolower($1) == "uris:" && $2 !~ /security/ { print $2; exit }' "$f")
-    [ -z "$mirror" ] || break
-done
-if [ -z "$mirror" ]; then
-    mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-             awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { if ($i !~ /security/) print $i; break } }' |
-             head -n 1)
-fi
-if [ -z "$mirror" ]; then
-    echo "no Debian mirror found in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list" >&2
-    exit 1
-fi
-security=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-           sed '/^[[:space:]]*#/d' | grep -o 'https\?://[^ ]*security[^ ]*' | head -n 1 || true)
+# The archives this machine's own apt sources name.
+mirror=$("$repo/tools/debian-mirror.sh")
+security=$("$repo/tools/debian-mirror.sh" --security || true)
 
 root=$(mktemp -d "/var/tmp/bumpmap-$release.XXXXXX")
 chmod 755 "$root"  # the root folder of a system: apt's own user must get in
