@@ -5,8 +5,8 @@
 # clones the current commit into it with a plain git clone and runs the
 # command there from the clone, as root, with no display and no input. The
 # chroot and everything mounted in it are removed when the command ends,
-# however it ends; the exit status is the command's. Needs root, debootstrap
-# and a few GB of free disk under /var/tmp.
+# however it ends; the exit status is the command's. Needs root (it installs
+# debootstrap if missing) and a few GB of free disk under /var/tmp.
 #
 #   tools/debian-release.sh [--cache DIR] [--copy FILE]... RELEASE COMMAND...
 #
@@ -44,7 +44,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "$0 needs root: debootstrap, chroot and mount do" >&2
     exit 1
 fi
-command -v debootstrap >/dev/null || { echo "$0 needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
+"$repo/tools/install-deps.sh" "$repo/tools/debian-release-packages.txt"  # debootstrap, Debian's keys
 
 # The archives this machine's own apt sources name.
 mirror=$("$repo/tools/debian-mirror.sh")
