@@ -19,6 +19,7 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root=$PWD
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -4,6 +4,7 @@
 # CMake preset "bench" (build-bench/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)"
 ctest --preset bench

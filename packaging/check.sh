@@ -16,6 +16,8 @@
 # is none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
+tools/install-deps.sh packaging/packages.txt && tools/install-deps.sh tools/windows-packages.txt
 root=$PWD
 args=("$@")
 install=0

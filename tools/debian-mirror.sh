@@ -8,7 +8,7 @@
 set -euo pipefail
 want=main
 case "${1:-}" in
-    -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --security) want=security ;;
     "") ;;
     *) echo "usage: tools/debian-mirror.sh [--security]" >&2; exit 2 ;;

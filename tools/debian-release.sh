@@ -26,7 +26,7 @@ cache=
 copies=()
 while [ $# -gt 0 ]; do
     case $1 in
-        -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
         --cache) cache=$(mkdir -p "$2" && cd "$2" && pwd); shift 2 ;;
         --copy) copies+=("$(realpath "$2")"); shift 2 ;;
         --) shift; break ;;
@@ -69,6 +69,7 @@ clean_up() {
     else
         rm -rf --one-file-system "$root"
     fi
+    rm -f "$root.debootstrap.log"
     exit "$status"
 }
 trap clean_up EXIT
@@ -86,10 +87,8 @@ debootstrap --variant=minbase --include=git "${bootstrap_cache[@]}" \
     --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
     "$release" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
     tail -n 30 "$root.debootstrap.log" >&2
-    rm -f "$root.debootstrap.log"
     exit 1
 }
-rm -f "$root.debootstrap.log"
 
 # The apt sources of a freshly installed machine of the release.
 rm -f "$root/etc/apt/sources.list"

@@ -17,6 +17,7 @@
 # Works from any folder; its scratch files go when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root="$PWD"
 frames="${1:-30}"
 if [ -z "${BUMPMAP_BUILD_DIR:-}" ]; then
