@@ -109,15 +109,17 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # The commit, cloned as a user would clone it.
 commit=$(git -C "$repo" rev-parse HEAD)
 git clone -q --no-local "$repo" "$root/root/bumpmap"
-git -C "$root/root/bumpmap" checkout -q --detach "$commit"
+git -C "$root/root/bumpmap" -c advice.detachedHead=false checkout -q --detach "$commit"
 if [ ${#copies[@]} -gt 0 ]; then
     mkdir -p "$root/root/extra"
     cp -a "${copies[@]}" "$root/root/extra/"
 fi
 suite=
 if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
-    cp -a "$BUMPMAP_BMP_SUITE" "$root/root/bmpsuite"
-    suite=/root/bmpsuite
+    # Beside the clone, where CI has it beside the repository.
+    mkdir -p "$root/root/shared"
+    cp -a "$BUMPMAP_BMP_SUITE" "$root/root/shared/bmpsuite"
+    suite=/root/shared/bmpsuite
 fi
 
 echo "== running in Debian $release ($(. "$root/etc/os-release" && echo "$PRETTY_NAME"), commit ${commit:0:12}): $*"
