@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program as a web page: compiled to WebAssembly with Debian 12's
+# The program as a web page: compiled to WebAssembly with Debian's
 # emscripten, run and tested in Debian's Chromium with software WebGL.
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
