@@ -73,9 +73,32 @@ clean_up() {
     exit "$status"
 }
 trap clean_up EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+# The long steps run in the background, waited for: a signal to this script
+# then ends the step at once (rather than once it is over) and cleans up.
+# The command in the chroot is ended with SIGKILL: it runs as the first
+# process of its own pid namespace, which no other signal ends, and its end
+# takes every other process there with it.
+step_pid= step_signal=TERM
+interrupted() {
+    trap '' INT TERM HUP
+    if [ -n "$step_pid" ]; then
+        kill -"$step_signal" "$step_pid" 2>/dev/null || true
+        wait "$step_pid" 2>/dev/null || true
+    fi
+    exit "$1"
+}
+trap 'interrupted 130' INT
+trap 'interrupted 143' TERM
+trap 'interrupted 129' HUP
+# run_step COMMAND...: runs it so, with no input; its status is the step's.
+run_step() {
+    "$@" </dev/null &
+    step_pid=$!
+    local status=0
+    wait "$step_pid" || status=$?
+    step_pid=
+    return "$status"
+}
 
 echo "== making a fresh Debian $release in $root from $mirror"
 bootstrap_cache=()
@@ -83,7 +106,7 @@ if [ -n "$cache" ]; then
     mkdir -p "$cache/$release"
     bootstrap_cache=(--cache-dir="$cache/$release")
 fi
-debootstrap --variant=minbase --include=git "${bootstrap_cache[@]}" \
+run_step debootstrap --variant=minbase --include=git "${bootstrap_cache[@]}" \
     --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
     "$release" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
     tail -n 30 "$root.debootstrap.log" >&2
@@ -126,7 +149,8 @@ echo "== running in Debian $release ($(. "$root/etc/os-release" && echo "$PRETTY
 # A pid namespace of its own: whatever the command leaves running ends with
 # it. A mount namespace of its own: the mounts go with it too.
 status=0
-unshare --mount --propagation private --pid --fork --kill-child \
+step_signal=KILL
+run_step unshare --mount --propagation private --pid --fork --kill-child \
     env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" CACHE="$cache" RELEASE="$release" SUITE="$suite" \
     bash -euc '
         mount -t proc proc "$ROOT/proc"
@@ -140,5 +164,5 @@ unshare --mount --propagation private --pid --fork --kill-child \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             ${SUITE:+BUMPMAP_BMP_SUITE=$SUITE} \
             bash -c "cd /root/bumpmap && exec \"\$@\"" bash "$@"
-    ' bash "$@" </dev/null || status=$?
+    ' bash "$@" || status=$?
 exit "$status"
