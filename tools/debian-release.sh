@@ -153,9 +153,10 @@ step_signal=KILL
 run_step unshare --mount --propagation private --pid --fork --kill-child \
     env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" CACHE="$cache" RELEASE="$release" SUITE="$suite" \
     bash -euc '
-        # The chroot's root a mount of its own, as a system's root is: a
-        # command there may then make namespaces of its own (this script,
-        # for one).
+        # The root of the chroot a mount of its own, as the root of a
+        # system is: a command there may then make mount namespaces of
+        # its own (this script, for one). This block is one quoted word:
+        # no single quotes in it.
         mount --bind "$ROOT" "$ROOT"
         mount -t proc proc "$ROOT/proc"
         mount --rbind /sys "$ROOT/sys"
