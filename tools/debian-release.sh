@@ -15,6 +15,7 @@
 # --cache DIR: keep the downloaded .deb files in DIR between runs (the
 # chroot's own /var/cache/apt/archives is DIR/RELEASE), so that a second run
 # downloads only what has changed. Without it each run downloads everything.
+# Runs that share a cache take turns.
 # --copy FILE: copy FILE into the chroot's /root/extra/ before the command
 # runs (a package built elsewhere to install there, for one); repeatable.
 # BUMPMAP_BMP_SUITE, when set, names a folder that is copied in as well and
@@ -105,6 +106,10 @@ bootstrap_cache=()
 if [ -n "$cache" ]; then
     mkdir -p "$cache/$release"
     bootstrap_cache=(--cache-dir="$cache/$release")
+    # One run at a time per cache: apt in the chroot would find the other
+    # run's lock on it and stop.
+    exec 9>"$cache/$release.lock"
+    flock -n 9 || { echo "waiting for the other run that uses $cache/$release"; flock 9; }
 fi
 run_step debootstrap --variant=minbase --include=git "${bootstrap_cache[@]}" \
     --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
