@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,19 @@ std::string checkAgreement(const Case& c) {
 // (the pointer freed next is garbage).
 void keep(const void* result) { benchmark::DoNotOptimize(result); }
 
+std::string caseName(const Case& c) {
+    return "bmp" + std::to_string(c.bitsPerPixel) + "/" + std::to_string(c.side);
+}
+
+// The cases whose decoding disagreed with stb's: their times are left out and
+// the run fails. Kept here rather than read from the reports, whose field for
+// it differs between versions of the library.
+std::set<std::string> disagreements;
+
 void decodeOurs(benchmark::State& state, const Case* c) {
     const std::string problem = checkAgreement(*c);
     if (!problem.empty()) {
+        disagreements.insert(caseName(*c) + "/ours");
         state.SkipWithError(problem.c_str());
         return;
     }
@@ -146,8 +157,8 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
             const std::string& name = run.run_name.function_name;
+            if (disagreements.count(name) != 0) continue;
             if (run.run_type == Run::RT_Iteration)
                 times_[name].push_back(run.GetAdjustedCPUTime());
             else if (run.aggregate_name == "median")
@@ -170,10 +181,6 @@ private:
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> medians_;  // when only aggregates are reported
 };
-
-std::string caseName(const Case& c) {
-    return "bmp" + std::to_string(c.bitsPerPixel) + "/" + std::to_string(c.side);
-}
 
 }  // namespace
 
@@ -215,5 +222,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     benchmark::Shutdown();
-    return 0;
+    for (const std::string& name : disagreements)
+        std::fprintf(stderr, "%s: the decoded pixels differ from stb's\n", name.c_str());
+    return disagreements.empty() ? 0 : 1;
 }

@@ -20,6 +20,7 @@ set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root=$PWD
 
 if [ -z "${DISPLAY:-}" ]; then

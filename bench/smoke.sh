@@ -10,6 +10,7 @@
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)"
 ctest --preset bench

@@ -79,7 +79,10 @@ while(bumpmap_licenses)
 endwhile()
 foreach(file ${bumpmap_text_files})
   get_filename_component(folder ${file} DIRECTORY)
-  install(FILES ${PROJECT_BINARY_DIR}/package-text/${file} DESTINATION ./${folder})
+  if(NOT folder)
+    set(folder .)  # the zip's top folder
+  endif()
+  install(FILES ${PROJECT_BINARY_DIR}/package-text/${file} DESTINATION ${folder})
 endforeach()
 
 set(CPACK_GENERATOR ZIP)

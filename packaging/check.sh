@@ -22,6 +22,8 @@
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
+# What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
+tools/install-deps.sh packaging/packages.txt && tools/install-deps.sh tools/windows-packages.txt
 root=$PWD
 args=("$@")
 install=0

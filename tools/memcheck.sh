@@ -21,6 +21,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
+tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root="$PWD"
 frames="${1:-30}"
 if [ -z "${BUMPMAP_BUILD_DIR:-}" ]; then

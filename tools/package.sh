@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the packages people can run without building, in dist/:
-#   bumpmap_VERSION_amd64.deb    for Debian 12, built by debhelper (debian/)
+#   bumpmap_VERSION_amd64.deb    built by debhelper (debian/), for the Debian
+#                                it is made on and later (made on 12: 12 and 13)
 #   bumpmap-VERSION-win64.zip    for Windows, cross-built with MinGW-w64 and
 #                                packed by CPack
 # both from the CMake install rules (cmake/packaging.cmake), VERSION being

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows program, cross-built on Debian 12 with MinGW-w64 and run under
+# The Windows program, cross-built on Debian with MinGW-w64 and run under
 # Wine.
 #
 #   tools/windows.sh build   installs what is missing (as root), builds freeglut
-#                            once from Debian's source package, cross-builds
+#                            once from Debian's source package (fetched from
+#                            the archive this machine's apt uses), cross-builds
 #                            build-windows/app/bumpmap.exe and its tests
 #   tools/windows.sh         builds, then runs the program under Wine from the
 #                            project's folder: on the display if there is one,
@@ -25,9 +26,37 @@ build="$root/build-windows"
 deps="$build/deps"
 
 # What building and running it needs (tools/windows-packages.txt: fonts-wine
-# among them, for the glyphs of the window frames' buttons; see tools/wine.sh),
-# and freeglut's source, from Debian.
-install_missing() { tools/install-deps.sh --source freeglut tools/windows-packages.txt; }
+# among them, for the glyphs of the window frames' buttons; see tools/wine.sh).
+install_missing() { tools/install-deps.sh tools/windows-packages.txt; }
+
+# freeglut's source: Debian 12's package, used on every release (Debian 13's
+# is of the same upstream release, 3.4.0, and this archive may not serve
+# its files), fetched from the pool of the archive that apt uses here and checked
+# against these digests (those of Debian 12's signed Sources index). Fetched
+# as plain files: no deb-src entry is needed in, or left behind in, the
+# machine's apt sources.
+freeglut_files=(
+    "freeglut_3.4.0-1.dsc 74bbbf431dd96a8984603a6d9b1cac8ccfdfe9e2f57fee46924579f3e1a3ca78"
+    "freeglut_3.4.0.orig.tar.gz 3c0bcb915d9b180a97edaebd011b7a1de54583a838644dcd42bb0ea0c6f3eaec"
+    "freeglut_3.4.0-1.debian.tar.xz db5b2361e80992b155e8c4c9f57a8a152b9ce75b846dd02af64a64e1c2a2bbef"
+)
+fetch_freeglut_source() {
+    local into=$1 archive entry file digest
+    archive=$(tools/debian-mirror.sh)
+    for entry in "${freeglut_files[@]}"; do
+        read -r file digest <<<"$entry"
+        # apt's own downloader (every Debian has it), which checks the digest.
+        if ! /usr/lib/apt/apt-helper -o APT::Sandbox::User="$(id -un)" download-file \
+                "$archive/pool/main/f/freeglut/$file" "$into/$file" "SHA256:$digest" >"$into/fetch.log" 2>&1; then
+            cat "$into/fetch.log" >&2
+            echo "could not fetch $file from $archive" >&2
+            exit 1
+        fi
+    done
+    # The digests were checked above; the .dsc's signature needs a keyring
+    # that not every machine has.
+    (cd "$into" && dpkg-source --no-check -x freeglut_3.4.0-1.dsc >/dev/null)
+}
 
 # Cross-builds one CMake project from SOURCE into $deps. Its output, warnings
 # and all, goes to a log that is shown only if the build fails: it is not our
@@ -52,7 +81,7 @@ build_deps() {
     if [ ! -f "$deps/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
         echo "Building freeglut for Windows from Debian's source package"
         rm -rf "$deps/src" && mkdir -p "$deps/src"
-        (cd "$deps/src" && apt-get source -q -o APT::Sandbox::User=root freeglut >/dev/null)
+        fetch_freeglut_source "$deps/src"
         local source
         source=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n1)
         cross_build freeglut "$source" -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF

@@ -124,7 +124,7 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
 
 // A picture the user may not read is as good as missing: no loader message.
 // Root reads anything, so as root the program runs as "nobody" instead, with
-// a copy of the display's cookie that it may read.
+// a copy of the display's cookie that it may read and a home of its own.
 TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
@@ -155,6 +155,14 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
             ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
             options.extraEnv.push_back("XAUTHORITY=" + copy);
         }
+        // A home of its own: root's is out of reach, and what the GL driver
+        // caches there (Mesa's shader cache) would otherwise fail and say
+        // so on standard error, which must stay empty.
+        const std::string home = dir + "/home";
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(chown(home.c_str(), uid_t(options.user), gid_t(options.user)), 0);
+        options.extraEnv.push_back("HOME=" + home);
+        options.extraEnv.push_back("XDG_CACHE_HOME=" + home + "/.cache");
     }
     const ChildResult r = runChild({program}, "", options);
     if (options.user >= 0 && (r.exitStatus == 126 || r.exitStatus == 127))
