@@ -6,9 +6,9 @@
 #   tools/debian-mirror.sh             the archive, e.g. http://MIRROR/debian
 #   tools/debian-mirror.sh --security  the security archive, if one is named
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 want=main
 case "${1:-}" in
-    -h|--help) sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --security) want=security ;;
     "") ;;
     *) echo "usage: tools/debian-mirror.sh [--security]" >&2; exit 2 ;;

@@ -18,16 +18,19 @@
 # Runs that share a cache take turns.
 # --copy FILE: copy FILE into the chroot's /root/extra/ before the command
 # runs (a package built elsewhere to install there, for one); repeatable.
-# BUMPMAP_BMP_SUITE, when set, names a folder that is copied in as well and
-# set for the command to the copy's path.
+#
+# Environment: BUMPMAP_BMP_SUITE, when set, names a folder that is copied in
+# as well and set for the command to the copy's path; NODE_EXTRA_CA_CERTS,
+# when set, names the certificates this machine trusts beyond the usual
+# ones, which are copied in and set for the command too.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
 cache=
 copies=()
 while [ $# -gt 0 ]; do
     case $1 in
-        -h|--help) sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
         --cache) cache=$(mkdir -p "$2" && cd "$2" && pwd); shift 2 ;;
         --copy) copies+=("$(realpath "$2")"); shift 2 ;;
         --) shift; break ;;
@@ -142,6 +145,14 @@ if [ ${#copies[@]} -gt 0 ]; then
     mkdir -p "$root/root/extra"
     cp -a "${copies[@]}" "$root/root/extra/"
 fi
+# The certificates this machine trusts beyond the usual ones (a proxy's, say)
+# are its own settings, like its mirror: a download over TLS inside (npm's)
+# needs them too.
+extra_ca=
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$root/etc/bumpmap-host-ca.pem"
+    extra_ca=/etc/bumpmap-host-ca.pem
+fi
 suite=
 if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
     # Beside the clone, where CI has it beside the repository.
@@ -156,7 +167,7 @@ echo "== running in Debian $release ($(. "$root/etc/os-release" && echo "$PRETTY
 status=0
 step_signal=KILL
 run_step unshare --mount --propagation private --pid --fork --kill-child \
-    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" CACHE="$cache" RELEASE="$release" SUITE="$suite" \
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" CACHE="$cache" RELEASE="$release" SUITE="$suite" EXTRA_CA="$extra_ca" \
     bash -euc '
         # The root of the chroot a mount of its own, as the root of a
         # system is: a command there may then make mount namespaces of
@@ -172,7 +183,7 @@ run_step unshare --mount --propagation private --pid --fork --kill-child \
         [ -z "$CACHE" ] || mount --bind "$CACHE/$RELEASE" "$ROOT/var/cache/apt/archives"
         exec chroot "$ROOT" env -i HOME=/root USER=root LOGNAME=root TERM=dumb LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            ${SUITE:+BUMPMAP_BMP_SUITE=$SUITE} \
+            ${SUITE:+BUMPMAP_BMP_SUITE=$SUITE} ${EXTRA_CA:+NODE_EXTRA_CA_CERTS=$EXTRA_CA} \
             bash -c "cd /root/bumpmap && exec \"\$@\"" bash "$@"
     ' bash "$@" || status=$?
 exit "$status"
