@@ -67,15 +67,31 @@ same() {
     fi
 }
 
+# The id of the program's window, if one is open.
+window_id() {
+    xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }'
+}
+
 # Waits up to 30 s for the program's window; answers its id.
 wait_for_window() {
     local id
     for _ in $(seq 150); do
-        id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
+        id=$(window_id)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
     done
     return 1
+}
+
+# Waits up to 30 s for the window of a program that has ended to go. The
+# server closes it once it notices the connection gone, a moment after the
+# process ends; until then the next run's search would find this one.
+wait_for_no_window() {
+    for _ in $(seq 150); do
+        [ -z "$(window_id)" ] && return 0
+        sleep 0.2
+    done
+    fail "the window of a program that has ended is still open"
 }
 
 # The lit cube on its grey ground, in a picture of the window: in the middle
@@ -142,6 +158,7 @@ check_run() {
     fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    wait_for_no_window
     same "$what's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" "$(cat "$scratch/out")"
     same "$what's standard error" "" "$(cat "$scratch/err")"
 }
@@ -329,6 +346,7 @@ FILES
     for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
     [ $ended -eq 1 ] || { fail "bumpmap.exe did not end when its window was closed"; kill "$pid"; }
     wait "$pid" 2>/dev/null || true
+    wait_for_no_window
     # freeglut's two lines about its query of the screen, which fails under
     # Wine (the README names them), and nothing of Wine's own.
     same "bumpmap.exe's standard error holds only freeglut's two lines" "" \
