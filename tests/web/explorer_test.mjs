@@ -9,105 +9,29 @@
 //   node tests/web/explorer_test.mjs [chromium|firefox]...
 //
 // With no engine named, both.
-// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
-// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
-// shading model (build/tests/web/page_stills_test by default).
+// What it shares with the page's other tests, and the variables they read,
+// is in page_support.mjs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { dirname, join, normalize, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, normalize } from 'node:path';
 
-import { engines, launchBrowser } from '../../tools/browser.mjs';
-import { servePage } from '../../tools/serve_page.mjs';
+import { launchBrowser } from '../../tools/browser.mjs';
+import {
+  chosenEngines, confirmation, consoleText, ended, openPage as openPageIn, problems, root, scratchFolder, site,
+  sleep, startedUp, stillsTest,
+} from './page_support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
-const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
-
-const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
 const stageAngle = 230;
-
-const chosen = process.argv.slice(2);
-for (const engine of chosen) {
-  if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
-}
 
 // The browser of the engine whose cases run now (see the end of the file).
 let browser;
-const scratchFolders = [];
-after(() => {
-  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
-});
+const openPage = (t, query, options) => openPageIn(t, browser, query, options);
 
-function scratchFolder() {
-  const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-explorer-'));
-  scratchFolders.push(folder);
-  return folder;
-}
-
-// Opens `query` in a fresh page on `server` (the page server on the site
-// unless given), with `before` run ahead of the page's scripts.
-async function openPage(t, query = '', { served, beforeScripts } = {}) {
-  const { server, url } = served || (await servePage(site));
-  const page = await browser.newPage();
-  let open = true;
-  page.done = async () => {
-    if (!open) return;
-    open = false;
-    await page.close();
-    server.close();
-    server.closeAllConnections?.();
-  };
-  t.after(page.done);
-  await page.countFrames();
-  if (beforeScripts) await page.beforeScripts(beforeScripts);
-  await page.goto(url + query);
-  page.url = url;
-  return page;
-}
-
-const startedUp = `document.getElementById('status').textContent !== 'Loading\u2026'`;
-const ended = `document.getElementById('status').dataset.exitStatus !== undefined`;
 const statusText = `document.getElementById('status').textContent`;
 const loadingText = `document.getElementById('loading').textContent`;
-const consoleText = (page, stream) =>
-  page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
-
-// The driver's notes on its own speed (see page_test.mjs).
-const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
-// What the browser says when a context is taken away on purpose, and what
-// WebGL's error flag holds once it is.
-const contextLostNote = /CONTEXT_LOST_WEBGL/;
-const contextLostError = 0x9242;
-
-// Whatever went wrong in the page, as page_test.mjs reads it: exceptions,
-// console errors, the browser's errors and warnings, and WebGL's error flag;
-// but for the failed loads of `missing` files, the driver's performance
-// notes, where a case takes the context away, the browser's word that it
-// has gone, and where the page reloads itself, the loads that the reload cut
-// off.
-const abortedLoad = /ERR_ABORTED|NS_BINDING_ABORTED/;
-async function problems(page, { missing = [], contextLoss = false, reloaded = false } = {}) {
-  const glError = await page.evaluate('Module.ctx ? Module.ctx.getError() : 0');
-  return [
-    ...page.errors.map((e) => `exception: ${e}`),
-    ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
-    ...page.log
-      .filter((l) => l.level === 'error' || l.level === 'warning')
-      .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
-      .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
-      .filter((l) => !(contextLoss && contextLostNote.test(l.text)))
-      .filter((l) => !(reloaded && l.source === 'network' && abortedLoad.test(l.text)))
-      .map((l) => `${l.source} ${l.level}: ${l.text}${l.source === "network" ? ` (${l.url})` : ""}`),
-    ...(glError && !(contextLoss && glError === contextLostError) ? [`WebGL error 0x${glError.toString(16)}`] : []),
-  ];
-}
-
-const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
 
 // A still (the page's RGBA bytes, bottom row first) as a binary PPM file,
 // top row first, for the native check.
@@ -146,7 +70,7 @@ async function stillOf(page) {
   return still;
 }
 
-for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
+for (const engine of chosenEngines()) describe(engine, () => {
   before(async () => {
     browser = await launchBrowser({ engine });
   });

@@ -9,97 +9,22 @@
 //
 // With no engine named, both. Every case and every expectation is the same in
 // both; where the engines differ in what they report, the driver says so and
-// makes up for it (tools/browser.mjs, "Where the engines differ").
-
-// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
-// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
-// shading model (build/tests/web/page_stills_test by default).
+// makes up for it (tools/browser.mjs, "Where the engines differ"). What it
+// shares with the explorer's tests, and the variables they read, is in
+// page_support.mjs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { cpSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
-import { engines, launchBrowser } from '../../tools/browser.mjs';
-import { servePage } from '../../tools/serve_page.mjs';
-
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
-const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
+import { launchBrowser } from '../../tools/browser.mjs';
+import {
+  chosenEngines, confirmation, consoleText, ended, openPage, problems, scratchFolder, site, sleep, startedUp,
+  stillsTest,
+} from './page_support.mjs';
 
 const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
-const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
-
-const chosen = process.argv.slice(2);
-for (const engine of chosen) {
-  if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
-}
-
-const scratchFolders = [];
-after(() => {
-  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
-});
-
-function scratchFolder() {
-  const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-page-'));
-  scratchFolders.push(folder);
-  return folder;
-}
-
-// Serves `folder` and opens `query` on it in a fresh page; the page and the
-// server go when the case is done, or at page.done() if that comes first.
-async function openPage(t, browser, folder, query = '') {
-  const { server, url } = await servePage(folder);
-  const page = await browser.newPage();
-  let open = true;
-  page.done = async () => {
-    if (!open) return;
-    open = false;
-    await page.close();
-    server.close();
-  };
-  t.after(page.done);
-  await page.countFrames();
-  await page.goto(url + query);
-  page.url = url;
-  return page;
-}
-
-const startedUp = `document.getElementById('status').textContent !== 'Loading\u2026'`;
-const ended = `document.getElementById('status').dataset.exitStatus !== undefined`;
-
-function consoleText(page, stream) {
-  return page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
-}
-
-// The driver's notes on its own speed, such as "GL Driver Message (OpenGL,
-// Performance, ...): Running out of reserved outsideRenderPass queueSerial":
-// software WebGL on a slow, busy machine writes them as warnings, and they say
-// nothing about what the page asked of it.
-const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
-
-// Whatever went wrong in the page: exceptions, console errors, the
-// browser's errors and warnings (WebGL's complaints among them), but for
-// the failed loads of `missing` files and the driver's performance notes;
-// and WebGL's error flag, which holds the first GL error the page made
-// since the program last asked (the page never asks).
-async function problems(page, missing = []) {
-  const glError = await page.evaluate('Module.ctx ? Module.ctx.getError() : 0');
-  return [
-    ...page.errors.map((e) => `exception: ${e}`),
-    ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
-    ...page.log
-      .filter((l) => l.level === 'error' || l.level === 'warning')
-      .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
-      .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
-      .map((l) => `${l.source} ${l.level}: ${l.text}`),
-    ...(glError ? [`WebGL error 0x${glError.toString(16)}`] : []),
-  ];
-}
-
-const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
 
 // A copy of the page's folder with one picture changed by `damage` (its
 // bytes in, new bytes out, or null to leave it out).
@@ -117,7 +42,7 @@ function siteWith(picture, damage) {
 // may depend on the page's address), status 1, and no frame and no error,
 // then or a second later.
 async function expectFailedStartup(t, browser, folder, { dialogs, stderr, missing = [] }) {
-  const page = await openPage(t, browser, folder);
+  const page = await openPage(t, browser, '', { folder });
   await page.waitFor(ended);
   assert.deepEqual(page.dialogs.map((d) => `${d.type}: ${d.message}`), dialogs);
   assert.equal(await consoleText(page, 'stderr'), typeof stderr === 'function' ? stderr(page.url) : stderr);
@@ -125,10 +50,10 @@ async function expectFailedStartup(t, browser, folder, { dialogs, stderr, missin
   assert.equal(await page.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
   await sleep(1);
   assert.equal(await page.evaluate('window.bumpmapFrames'), 0, 'a frame was drawn after the end');
-  assert.deepEqual(await problems(page, missing), []);
+  assert.deepEqual(await problems(page, { missing }), []);
 }
 
-for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
+for (const engine of chosenEngines()) describe(engine, () => {
   let browser;
   before(async () => {
     browser = await launchBrowser({ engine });
@@ -136,7 +61,7 @@ for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
   after(() => browser?.close());
 
   test('start-up: the title, the confirmation line with both ø, no error', async (t) => {
-    const page = await openPage(t, browser, site);
+    const page = await openPage(t, browser);
     await page.waitFor(startedUp);
     assert.equal(await page.evaluate('document.title'), title);
     assert.equal(await consoleText(page, 'stdout'), confirmation);
@@ -157,7 +82,7 @@ for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
   ];
   test('a fault in the page fails the checks: ' + faults.map((f) => f.kind).join(', '), async (t) => {
     for (const { kind, make, shows } of faults) {
-      const page = await openPage(t, browser, site);
+      const page = await openPage(t, browser);
       await page.waitFor(startedUp);
       await page.evaluate(make);
       await sleep(0.2);
@@ -172,7 +97,7 @@ for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
   test('the stills at the stage pictures\' angle agree with the shading model', async (t) => {
     const folder = scratchFolder();
     for (const stage of ['final', 'light']) {
-      const page = await openPage(t, browser, site, `?stage=${stage}`);
+      const page = await openPage(t, browser, `?stage=${stage}`);
       await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
       assert.deepEqual(await problems(page), []);
       const still = await page.evaluate('bumpmapPage.still');
@@ -194,7 +119,7 @@ for (const engine of chosen.length ? chosen : engines) describe(engine, () => {
   });
 
   test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
-    const page = await openPage(t, browser, site);
+    const page = await openPage(t, browser);
     await page.waitFor('window.bumpmapFrames > 1');
     const first = await page.screenshot('#canvas');
     await sleep(0.5);

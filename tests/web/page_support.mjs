@@ -1,0 +1,109 @@
+// What the page's tests share (page_test.mjs, explorer_test.mjs): where the
+// page and the native stills check are, the engines a run names, scratch
+// folders, a fresh page of its own for each case, and what counts as a
+// problem in a page.
+//
+// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
+// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
+// shading model (build/tests/web/page_stills_test by default).
+import { after } from 'node:test';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { engines } from '../../tools/browser.mjs';
+import { servePage } from '../../tools/serve_page.mjs';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
+export const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
+
+export const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
+
+// The engines named on the command line, or both.
+export function chosenEngines() {
+  const chosen = process.argv.slice(2);
+  for (const engine of chosen) {
+    if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
+  }
+  return chosen.length ? chosen : engines;
+}
+
+// Scratch folders under TMPDIR, removed when the run ends, pass or fail.
+const scratchFolders = [];
+after(() => {
+  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
+});
+export function scratchFolder() {
+  const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'bumpmap-page-'));
+  scratchFolders.push(folder);
+  return folder;
+}
+
+// Opens `query` in a fresh page of `browser`, on `served` (a server already
+// running) or else on a page server of its own for `folder` (the page's
+// folder by default), with `beforeScripts` run ahead of the page's scripts.
+// The page and its server go when the case is done, or at page.done() if
+// that comes first.
+export async function openPage(t, browser, query = '', { folder = site, served, beforeScripts } = {}) {
+  const { server, url } = served || (await servePage(folder));
+  const page = await browser.newPage();
+  let open = true;
+  page.done = async () => {
+    if (!open) return;
+    open = false;
+    await page.close();
+    server.close();
+    server.closeAllConnections?.();
+  };
+  t.after(page.done);
+  await page.countFrames();
+  if (beforeScripts) await page.beforeScripts(beforeScripts);
+  await page.goto(url + query);
+  page.url = url;
+  return page;
+}
+
+export const startedUp = `document.getElementById('status').textContent !== 'Loading\u2026'`;
+export const ended = `document.getElementById('status').dataset.exitStatus !== undefined`;
+
+// What the program wrote to `stream` (stdout or stderr) in the page's console.
+export const consoleText = (page, stream) =>
+  page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
+
+export const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
+
+// The driver's notes on its own speed, such as "GL Driver Message (OpenGL,
+// Performance, ...): Running out of reserved outsideRenderPass queueSerial":
+// software WebGL on a slow, busy machine writes them as warnings, and they say
+// nothing about what the page asked of it.
+const driverPerformanceNote = /GL Driver Message \(OpenGL, Performance,/;
+// What the browser says when a context is taken away on purpose, and what
+// WebGL's error flag holds once it is.
+const contextLostNote = /CONTEXT_LOST_WEBGL/;
+const contextLostError = 0x9242;
+const abortedLoad = /ERR_ABORTED|NS_BINDING_ABORTED/;
+
+// Whatever went wrong in the page: exceptions, console errors, the
+// browser's errors and warnings (WebGL's complaints among them), and WebGL's
+// error flag, which holds the first GL error the page made since the program
+// last asked (the page never asks). Left out: the driver's performance
+// notes; the failed loads of the `missing` files; where a case takes the
+// context away (`contextLoss`), the browser's word that it has gone; and
+// where the page reloads itself (`reloaded`), the loads the reload cut off.
+export async function problems(page, { missing = [], contextLoss = false, reloaded = false } = {}) {
+  const glError = await page.evaluate('Module.ctx ? Module.ctx.getError() : 0');
+  return [
+    ...page.errors.map((e) => `exception: ${e}`),
+    ...page.console.filter((c) => c.type === 'error' || c.type === 'assert').map((c) => `console: ${c.text}`),
+    ...page.log
+      .filter((l) => l.level === 'error' || l.level === 'warning')
+      .filter((l) => !(l.source === 'network' && missing.some((name) => l.url === page.url + name)))
+      .filter((l) => !(l.source === 'rendering' && driverPerformanceNote.test(l.text)))
+      .filter((l) => !(contextLoss && contextLostNote.test(l.text)))
+      .filter((l) => !(reloaded && l.source === 'network' && abortedLoad.test(l.text)))
+      .map((l) => `${l.source} ${l.level}: ${l.text}${l.source === 'network' ? ` (${l.url})` : ''}`),
+    ...(glError && !(contextLoss && glError === contextLostError) ? [`WebGL error 0x${glError.toString(16)}`] : []),
+  ];
+}
