@@ -21,7 +21,7 @@ import { join, normalize } from 'node:path';
 import { launchBrowser } from '../../tools/browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, ended, openPage as openPageIn, problems, root, scratchFolder, site,
-  sleep, startedUp, stillsTest,
+  sleep, startedUp, stillsTest, writeStill,
 } from './page_support.mjs';
 
 const stageAngle = 230;
@@ -32,20 +32,6 @@ const openPage = (t, query, options) => openPageIn(t, browser, query, options);
 
 const statusText = `document.getElementById('status').textContent`;
 const loadingText = `document.getElementById('loading').textContent`;
-
-// A still (the page's RGBA bytes, bottom row first) as a binary PPM file,
-// top row first, for the native check.
-function writeStill(path, still) {
-  const rgba = Buffer.from(still.rgba, 'base64');
-  const rgb = Buffer.alloc(still.width * still.height * 3);
-  for (let y = 0; y < still.height; ++y) {
-    for (let x = 0; x < still.width; ++x) {
-      const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
-      rgba.copy(rgb, to, from, from + 3);
-    }
-  }
-  writeFileSync(path, Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
-}
 
 // The views captured by a case, held to the shading model by the native
 // program: each { file, stage, angle, x, y, still[, normalMap, colourMap] }.

@@ -7,7 +7,7 @@
 // BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
 // shading model (build/tests/web/page_stills_test by default).
 import { after } from 'node:test';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -71,6 +71,20 @@ export const ended = `document.getElementById('status').dataset.exitStatus !== u
 // What the program wrote to `stream` (stdout or stderr) in the page's console.
 export const consoleText = (page, stream) =>
   page.evaluate(`[...document.querySelectorAll('#console .${stream}')].map((e) => e.textContent).join('')`);
+
+// A still (the page's RGBA bytes, bottom row first) as a binary PPM file,
+// top row first, for the native check.
+export function writeStill(path, still) {
+  const rgba = Buffer.from(still.rgba, 'base64');
+  const rgb = Buffer.alloc(still.width * still.height * 3);
+  for (let y = 0; y < still.height; ++y) {
+    for (let x = 0; x < still.width; ++x) {
+      const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
+      rgba.copy(rgb, to, from, from + 3);
+    }
+  }
+  writeFileSync(path, Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+}
 
 export const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
 

@@ -21,7 +21,7 @@ import { join } from 'node:path';
 import { launchBrowser } from '../../tools/browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, ended, openPage, problems, scratchFolder, site, sleep, startedUp,
-  stillsTest,
+  stillsTest, writeStill,
 } from './page_support.mjs';
 
 const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
@@ -103,15 +103,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       const still = await page.evaluate('bumpmapPage.still');
       await page.done();  // a still page keeps drawing: it would hold the check back
       assert.notEqual(still, null, `no ${stage} still`);
-      const rgba = Buffer.from(still.rgba, 'base64');
-      const rgb = Buffer.alloc(still.width * still.height * 3);
-      for (let y = 0; y < still.height; ++y) {
-        for (let x = 0; x < still.width; ++x) {
-          const from = ((still.height - 1 - y) * still.width + x) * 4, to = (y * still.width + x) * 3;
-          rgba.copy(rgb, to, from, from + 3);
-        }
-      }
-      writeFileSync(join(folder, `${stage}.ppm`), Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+      writeStill(join(folder, `${stage}.ppm`), still);
     }
     const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
     assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
