@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 #include "tests/support/bmp_builder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # Checks that the program's folders depend one way:
 #
-#   platform/ <- caps/, textures/ <- scene/ <- app/
+#   bmp/ <- platform/ <- caps/, textures/ <- scene/ <- app/
 #
 # Every quoted #include in their sources is resolved the way the compiler
 # resolves it (from the including file's folder, then from the source root)
@@ -17,12 +17,13 @@ if(NOT DEFINED SOURCE_DIR)
 endif()
 
 # The folders each layer may use besides its own.
-set(uses_platform "")
+set(uses_bmp "")
+set(uses_platform bmp)
 set(uses_caps platform)
-set(uses_textures platform)
-set(uses_scene caps textures platform)
-set(uses_app scene caps textures platform)
-set(layers platform caps textures scene app)
+set(uses_textures platform bmp)
+set(uses_scene caps textures platform bmp)
+set(uses_app scene caps textures platform bmp)
+set(layers bmp platform caps textures scene app)
 
 function(describe_rule layer out)
   set(allowed ${uses_${layer}})

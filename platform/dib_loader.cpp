@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 #include "platform/system.h"
 #include "platform/image_file.h"
-#include "platform/reason_text.h"
+#include "bmp/reason_text.h"
 
 namespace {
 

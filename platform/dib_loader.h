@@ -1,6 +1,6 @@
 #pragma once
 // Reads a BMP file into an image record, or reports why it cannot.
-#include "platform/image_record.h"
+#include "bmp/image_record.h"
 
 // Returns a new record (see image_record.h for who frees it), or null after
 // reporting one of the loader's messages on standard error.

@@ -4,7 +4,7 @@
 // answer at once: only a regular file is read.
 #include <cstddef>
 
-#include "platform/bmp_decoder.h"  // BmpMessage, bmpMaxFileBytes
+#include "bmp/bmp_decoder.h"  // BmpMessage, bmpMaxFileBytes
 
 // Why a file could not be read into memory: its name, the loader's message,
 // and the wording of the reason ({most:bytes} is bmpMaxFileBytes).

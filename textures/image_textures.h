@@ -1,7 +1,7 @@
 #pragma once
 // The colour texture and the normal map, read from Data/ at start-up.
 #include <GL/gl.h>
-#include "platform/image_record.h"
+#include "bmp/image_record.h"
 
 // The two texture names, one glGenTextures call's worth, and which is which.
 extern GLuint imageTextures[2];

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "height_picture.h"
-#include "platform/bmp_decoder.h"
-#include "platform/image_record.h"
+#include "bmp/bmp_decoder.h"
+#include "bmp/image_record.h"
 #include "pnm_reader.h"
 
 namespace {

@@ -34,10 +34,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${SCRATCH} -P "${CHECK}"
 file(REMOVE_RECURSE "${SCRATCH}")
 
 set(expected [[
-platform/bad.h:1 includes app/app.h: platform/ may use no other folder
+platform/bad.h:1 includes app/app.h: platform/ may use bmp/ only
 caps/bad.cpp:3 includes scene/scene.h: caps/ may use platform/ only
 caps/bad.cpp:4 includes textures/textures.h: caps/ may use platform/ only
-textures/deep/bad.cpp:1 includes tests/support.h: textures/ may use platform/ only
+textures/deep/bad.cpp:1 includes tests/support.h: textures/ may use platform/ and bmp/ only
 ]])
 string(FIND "${output}" "${expected}" at)
 if(status EQUAL 0 OR NOT at EQUAL 0)

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 
 // Lets gtest print an error by its name.
 inline void PrintTo(BmpError error, std::ostream* os) { *os << bmpErrorName(error); }

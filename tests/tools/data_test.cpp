@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 

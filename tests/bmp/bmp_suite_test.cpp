@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/scratch_dir.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/image_record.h"
+#include "bmp/image_record.h"
 
 // Limits that keep a hostile file from costing more than a sane picture would.
 constexpr int32_t bmpMaxSide = 16384;                      // pixels, either side
@@ -21,7 +21,7 @@ enum class BmpMessage { none, failedToOpen, unknownFormat, outOfMemory, conversi
 
 // Every reason to refuse a buffer, once: its name, the loader's message, and
 // the wording of the line that says why (bmpFailureReason). A word in braces
-// is one of BmpFailure's numbers (see platform/reason_text.h). Rows and
+// is one of BmpFailure's numbers (see bmp/reason_text.h). Rows and
 // columns count in the file's order: row 0 is the first row stored, column 0
 // the left edge.
 #define BMP_ERRORS(X) \

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/reason_text.h"
+#include "bmp/reason_text.h"
 
 namespace {
 

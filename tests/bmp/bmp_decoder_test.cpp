@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 #include "tests/support/bmp_builder.h"
 
 namespace {

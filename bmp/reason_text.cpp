@@ -1,4 +1,4 @@
-#include "platform/reason_text.h"
+#include "bmp/reason_text.h"
 
 #include <cstring>
 

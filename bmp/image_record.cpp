@@ -1,4 +1,4 @@
-#include "platform/image_record.h"
+#include "bmp/image_record.h"
 
 #include <cstdlib>
 

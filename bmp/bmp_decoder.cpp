@@ -1,11 +1,11 @@
-#include "platform/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "platform/reason_text.h"
+#include "bmp/reason_text.h"
 
 // Every field is checked before it is used, every size is computed in 64 bits
 // and compared with what the buffer holds, and nothing is allocated until the
