@@ -2,9 +2,10 @@
 // the fixed-function calls. The emulation takes client arrays of floats only,
 // draws quads only from consecutive vertices (glDrawArrays), and has neither
 // the DOT3 combiner nor a cube map on a fixed-function unit. A shader program
-// of our own (web/units.vert, web/units.frag) stands in for the three units
-// at the draw: it computes what they are set to, read from the emulation's
-// state, while the emulation still supplies the arrays and the matrices.
+// of our own (units.vert, units.frag beside this file) stands in for the three
+// units at the draw: it computes what they are set to, read from the
+// emulation's state, while the emulation still supplies the arrays and the
+// matrices.
 
 // The shader program's OpenGL 2 calls are declared only on request, before
 // the first OpenGL header.
