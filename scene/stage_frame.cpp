@@ -1,4 +1,4 @@
-#include "tools/stage_frames.h"
+#include "scene/stage_frame.h"
 
 #include <GL/gl.h>
 // The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
