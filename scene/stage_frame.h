@@ -1,14 +1,24 @@
 #pragma once
-// The two stills of the cube among the stage pictures, drawn by the program's
-// own frame code at a chosen angle, for the picture tool. (The web page's
-// explorer draws its stages in web/explorer.cpp.)
+// Stills of the cube at a chosen angle, drawn by the program's own frame code
+// with one stage of its texture units shown: the stage pictures' tool
+// (docs/stages/) and the web page's explorer draw them both.
+#include <GL/gl.h>
 
 enum class StageFrame {
-    lightVectors,  // unit 1 alone: its cube-map sample, what the DOT3 receives
     final,         // the complete frame of the three units
+    normalMap,     // unit 0 alone: the normal map on the faces
+    lightVectors,  // unit 1 alone: its cube-map sample, what the DOT3 receives
+    dot3,          // units 0 and 1: N . L before the colour
 };
 
-// Draws the still into the back buffer, without swapping. The light vectors
-// are the program's frame with units 0 and 2 off and unit 1 replacing its
-// input by its texel; the next frame sets all three units up again.
-void drawStageFrame(StageFrame stage, float angle);
+// The angle of the stage pictures' stills: one face turned towards the light,
+// the next turned away from it (N . L <= 0 but for the bevels that lean back
+// towards it), and the bottom face just in view.
+constexpr float stageAngle = 230.0f;
+
+// Draws the still into the back buffer, without swapping, with the light at
+// `light` in eye coordinates (lightPosition for the program's own). The units
+// are set up as every frame sets them, then the ones the stage leaves out are
+// turned off (for the light vectors, unit 1 also replaces its input by its
+// texel); the next frame sets all three up again.
+void drawStageFrame(StageFrame stage, float angle, const GLfloat light[4]);

@@ -23,10 +23,11 @@
 
 #include "app/startup.h"
 #include "app/window.h"
+#include "scene/cube_tables.h"
 #include "scene/frame.h"
+#include "scene/stage_frame.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
-#include "scene/stage_frame.h"
 #include "tools/stage_pictures.h"
 
 static const unsigned char background[3] = {128, 128, 128};  // the clear colour
@@ -115,7 +116,7 @@ static void writeCubeMap() {
 }
 
 static void writeStill(StageFrame stage, const char* name) {
-    drawStageFrame(stage, stageAngle);
+    drawStageFrame(stage, stageAngle, lightPosition);
     writePng(name, windowWidth, windowHeight, readFrame(windowWidth, windowHeight));
 }
 

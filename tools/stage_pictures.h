@@ -6,11 +6,8 @@
 
 #include "textures/cube_map_texels.h"
 
-// The angle of the two stills of the cube (light vectors and the final
-// frame): one face turned towards the light, the next turned away from it
-// (N . L <= 0 but for the bevels that lean back towards it), and the bottom
-// face just in view.
-constexpr float stageAngle = 230.0f;
+// The two stills of the cube (light vectors and the final frame) are drawn at
+// stageAngle (scene/stage_frame.h).
 
 // The cube-map picture: each texel a square of this many pixels, the six faces
 // in a cross of 4 x 3 cells, cell (column, row) counted from the top left.

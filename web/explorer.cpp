@@ -6,69 +6,36 @@
 // runs its start-up first, exactly as the desktop does.
 #include <GL/freeglut_std.h>
 #include <GL/gl.h>
-// The ARB names.
-#include <GL/glext.h>
 #include <emscripten.h>
 
 #include "app/window.h"
-#include "caps/extensions.h"
 #include "platform/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
-#include "scene/light_transform.h"
+#include "scene/stage_frame.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
-#include "tools/stage_pictures.h"
 
 namespace {
 
-// What the canvas shows, numbered as the page names them.
-enum Stage : int {
-    stageFinal = 0,   // the complete frame of the three units
-    stageNormal = 1,  // unit 0 alone: the normal map on the faces
-    stageLight = 2,   // unit 1 alone: its cube-map sample of the light vector
-    stageDot3 = 3,    // units 0 and 1: N . L before the colour
+// What the canvas shows, in the order the page numbers them.
+constexpr StageFrame pageStages[] = {
+    StageFrame::final,         // 0
+    StageFrame::normalMap,     // 1
+    StageFrame::lightVectors,  // 2
+    StageFrame::dot3,          // 3
 };
+constexpr int pageStageCount = sizeof pageStages / sizeof pageStages[0];
 
-Stage shownStage = stageFinal;
+StageFrame shownStage = StageFrame::final;
 bool turning = true;
 // The light in eye coordinates; z and w stay the program's.
 GLfloat light[4] = {lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]};
 bool contextLost = false;
 
-// One frame at `angle`, into the back buffer. The units are set up as every
-// frame sets them, then the stage's units are turned off; the light vectors
-// are made again when the light is not the program's, before the draw reads
-// them in place.
-void drawView(float angle) {
-    prepareFrame(angle);
-    if (light[0] != lightPosition[0] || light[1] != lightPosition[1])
-        computeLightVectorsFor(light, inverseModelview, objectLight, tangentLight);
-    switch (shownStage) {
-        case stageFinal:
-            break;
-        case stageNormal:
-            // Unit 0's GL_MODULATE on the white colour passes the normal map on.
-            multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
-            glDisable(GL_TEXTURE_CUBE_MAP_ARB);
-            multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
-            glDisable(GL_TEXTURE_2D);
-            break;
-        case stageLight:
-            multitexture::glActiveTextureARB(GL_TEXTURE0_ARB);
-            glDisable(GL_TEXTURE_2D);
-            multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
-            glDisable(GL_TEXTURE_2D);
-            multitexture::glActiveTextureARB(GL_TEXTURE1_ARB);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
-            break;
-        case stageDot3:
-            multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
-            glDisable(GL_TEXTURE_2D);
-            break;
-    }
-    drawCube();
-}
+// One frame at `angle`, into the back buffer: the shown stage with the
+// reader's light (scene/stage_frame.h).
+void drawView(float angle) { drawStageFrame(shownStage, angle, light); }
 
 // GLUT's display and idle callback in the program's place: the program's
 // own frame when nothing is changed (the angle advancing as it does there),
@@ -85,13 +52,13 @@ void noFrame() {}
 
 }  // namespace
 
-// The view the page asks for: a stage (numbered as above), turning or held
+// The view the page asks for: a stage (numbered as pageStages), turning or held
 // at `angle` degrees, the light at (x, y) in eye coordinates. A held view is
 // drawn at once, without a swap, so that the page can read its pixels back
 // in the same task.
 extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowView(int stage, int turn, float angle, float x,
                                                       float y) {
-    shownStage = stage >= stageFinal && stage <= stageDot3 ? static_cast<Stage>(stage) : stageFinal;
+    shownStage = stage >= 0 && stage < pageStageCount ? pageStages[stage] : StageFrame::final;
     light[0] = x;
     light[1] = y;
     turning = turn != 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/window.h"
+#include "scene/stage_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cube_map_model.h"
 #include "tests/support/drawn_picture.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "scene/stage_frame.h"
 #include "tests/support/drawn_picture.h"
-#include "tools/stage_pictures.h"
 
 namespace {
 
