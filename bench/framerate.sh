@@ -48,7 +48,7 @@ else
 fi
 
 if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
-    "$build/tools/make_data" Data
+    "$build/tools/make_data/make_data" Data
 fi
 
 program=$build/app/bumpmap

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/height_picture.h"
+#include "tools/make_data/height_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeightPicture picture;

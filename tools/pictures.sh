@@ -2,9 +2,10 @@
 # Regenerates the pictures of the lighting's stages that the README shows,
 # docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
 # the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
-# build/tools/stage_pictures draws them with the program's own code (see
-# tools/stage_pictures.cpp); ImageMagick names the cube map's faces and puts
-# the turn together as an animation. Runs under Xvfb when there is no display.
+# build/tools/stage_pictures/stage_pictures draws them with the program's own
+# code (see tools/stage_pictures/stage_pictures.cpp); ImageMagick names the
+# cube map's faces and puts the turn together as an animation. Runs under
+# Xvfb when there is no display.
 # Installs what is missing (as root) and builds stage_pictures first.
 #
 #   tools/pictures.sh            takes no arguments
@@ -19,7 +20,7 @@ cmake --build --preset default -j2 --target stage_pictures >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-stages-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-tools/with-display.sh build/tools/stage_pictures "$work" </dev/null >/dev/null
+tools/with-display.sh build/tools/stage_pictures/stage_pictures "$work" </dev/null >/dev/null
 
 out=docs/stages
 mkdir -p "$out"
@@ -29,8 +30,8 @@ still=(-define png:exclude-chunks=date,time)
 cp "$work/normal-map.png" "$work/light-vectors.png" "$work/final.png" "$out/"
 
 # Each face's name in the top left corner of its cell, in the cross laid out
-# as tools/stage_pictures.h says: +Y above +Z, then -X +Z +X -Z in a row,
-# -Y below +Z.
+# as tools/stage_pictures/stage_pictures.h says: +Y above +Z, then -X +Z +X
+# -Z in a row, -Y below +Z.
 cell=$(( $(identify -format '%w' "$work/cube-map.png") / 4 ))
 labels=()
 while read -r name column row; do

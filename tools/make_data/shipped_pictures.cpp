@@ -7,7 +7,7 @@
 // The output must be the same bytes on every machine and with every build
 // flag, because a test compares it with the committed files: only exact IEEE
 // operations (+ - * / sqrt) decide a byte, and they are built without
-// contraction into fused multiply-adds (see tools/CMakeLists.txt).
+// contraction into fused multiply-adds (see CMakeLists.txt here).
 #include "shipped_pictures.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "tests/support/cube_map_model.h"
 #include "tests/support/drawn_picture.h"
 #include "tests/support/scratch_dir.h"
-#include "tools/stage_pictures.h"
+#include "tools/stage_pictures/stage_pictures.h"
 
 namespace {
 

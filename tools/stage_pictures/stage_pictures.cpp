@@ -28,7 +28,7 @@
 #include "scene/stage_frame.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
-#include "tools/stage_pictures.h"
+#include "tools/stage_pictures/stage_pictures.h"
 
 static const unsigned char background[3] = {128, 128, 128};  // the clear colour
 

@@ -16,7 +16,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
-#include "tools/height_picture.h"
+#include "tools/make_data/height_picture.h"
 
 namespace {
 

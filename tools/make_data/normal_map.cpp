@@ -1,5 +1,5 @@
 // Only exact IEEE operations (+ - * / sqrt) decide a byte, so the shipped map
-// comes out the same at every optimisation level (see tools/CMakeLists.txt).
+// comes out the same at every optimisation level (see CMakeLists.txt here).
 #include "normal_map.h"
 
 #include <algorithm>
