@@ -55,16 +55,20 @@ bumpmap_windows_text(LICENSE LICENSE.txt)
 
 # The licences of what the zip ships or links in: freeglut's DLL, and the
 # MinGW-w64 runtime, winpthreads and GCC's runtime libraries that are linked
-# into the program statically. freeglut's text comes from the source package
-# tools/windows.sh builds it from; the others from the cross compiler's
-# Debian packages. A build without them still builds; the zip's check names
-# what is missing.
-file(GLOB bumpmap_freeglut_copying LIST_DIRECTORIES false
-     ${PROJECT_SOURCE_DIR}/build-windows/deps/src/freeglut-*/COPYING)
-set(BUMPMAP_FREEGLUT_LICENSE "${bumpmap_freeglut_copying}" CACHE FILEPATH
-    "freeglut's licence text (COPYING in its source), shipped in the Windows zip")
+# into the program statically. freeglut's text is the COPYING of the source
+# the linked freeglut was built from, which tools/windows.sh installs into
+# that freeglut's own prefix (share/doc/freeglut/), unless
+# BUMPMAP_FREEGLUT_LICENSE names another; the others come from the cross
+# compiler's Debian packages. A build without them still builds; the zip's
+# check names what is missing.
+set(bumpmap_freeglut_license "${BUMPMAP_FREEGLUT_LICENSE}")
+if(NOT bumpmap_freeglut_license AND FreeGLUT_DIR)
+  # The package's files lie in PREFIX/lib/cmake/FreeGLUT.
+  get_filename_component(bumpmap_freeglut_prefix "${FreeGLUT_DIR}/../../.." ABSOLUTE)
+  set(bumpmap_freeglut_license "${bumpmap_freeglut_prefix}/share/doc/freeglut/COPYING")
+endif()
 set(bumpmap_licenses
-  freeglut "${BUMPMAP_FREEGLUT_LICENSE}"
+  freeglut "${bumpmap_freeglut_license}"
   mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright
   gcc-runtime /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright)
 set(bumpmap_text_files README.txt LICENSE.txt)

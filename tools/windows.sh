@@ -22,8 +22,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build="$root/build-windows"
-# freeglut and GoogleTest built for Windows: made once, kept with the build.
-deps="$build/deps"
+# freeglut and GoogleTest built for Windows: made once, in a folder of their
+# own that both Windows presets (windows, package-windows) find them in.
+deps="$root/build-windows-deps"
 
 # What building and running it needs (tools/windows-packages.txt: fonts-wine
 # among them, for the glyphs of the window frames' buttons; see tools/wine.sh).
@@ -85,6 +86,8 @@ build_deps() {
         local source
         source=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n1)
         cross_build freeglut "$source" -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF
+        # Its licence beside it, for the Windows zip (cmake/packaging.cmake).
+        install -D -m 644 "$source/COPYING" "$deps/share/doc/freeglut/COPYING"
     fi
     if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
         echo "Building GoogleTest for Windows from /usr/src/googletest"
