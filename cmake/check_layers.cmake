@@ -179,7 +179,11 @@ foreach(source IN LISTS sources)
   endif()
   string(MAKE_C_IDENTIFIER "${key}" id)
   describe_rule("${room}" "${key}" rule)
-  file(STRINGS "${SOURCE_DIR}/${source}" lines)
+  # One list item per line: the characters a CMake list treats as its own
+  # (; \ [ ]) are masked first, or a line with one would hide the lines after.
+  file(READ "${SOURCE_DIR}/${source}" text)
+  string(REGEX REPLACE "[][;\\]" "_" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")

@@ -72,7 +72,7 @@ endif()
 # folders with C++ but no rule, one test folder using another, the product
 # using the tests and the generator, a subfolder of tools/ using its
 # neighbour, and the older spellings (spaces after #, ./../, a blank line
-# before).
+# or characters a CMake list treats as its own before).
 plant(web/stills.cpp "#include \"tools/stage_pictures/stills.h\"\n")
 plant(platform/page_glue.cpp "#include \"gl.h\"\n#include \"../web/page.h\"\n")
 plant(scene/lost.cpp "#include \"scene/frame.h\"\n#include \"missing/nowhere.h\"\n")
@@ -89,7 +89,12 @@ plant(caps/texture_units.cpp [[
 
 #  include "../textures/textures.h"
 ]])
-plant(platform/up.h "#include \"./../app/app.h\"\n")
+plant(platform/up.h [[
+#define FIRST(table) \
+    table[0];
+// an open [ or a ; must not hide the lines after it
+#include "./../app/app.h"
+]])
 
 run_check(status lines)
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -102,7 +107,7 @@ caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
 caps/texture_units.cpp:3 includes textures/textures.h: caps/ may use platform/ only
 extra/a.cpp: extra/ holds C++ but has no rule in cmake/check_layers.cmake
 platform/page_glue.cpp:2 includes web/page.h: platform/ may use bmp/ only
-platform/up.h:1 includes app/app.h: platform/ may use bmp/ only
+platform/up.h:4 includes app/app.h: platform/ may use bmp/ only
 scene/lost.cpp:2 includes missing/nowhere.h: found neither beside it nor from the source root, and not a generated header of cmake/check_layers.cmake
 stray.cpp: ./ holds C++ but has no rule in cmake/check_layers.cmake
 tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, platform/, bmp/, tools/make_data/, tools/stage_pictures/ and tests/support/ only
