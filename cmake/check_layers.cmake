@@ -47,7 +47,7 @@ bumpmap_facts.h           every folder
 # tools/, and the includes that reach it from outside. Delete both lists once
 # it has moved (they then match nothing).
 set(moving_rules [[
-tools/                    app/ scene/ caps/ textures/ platform/
+tools/                    app/ scene/ caps/ textures/ platform/ bmp/
 ]])
 set(moving_includes
     "web/explorer.cpp includes tools/stage_pictures.h"
