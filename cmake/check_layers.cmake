@@ -38,8 +38,8 @@ bumpmap_facts.h           every folder
 # header and the rule, for instance
 #   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
 # Headers in <> are the system's and not checked. Build trees (a folder with
-# a CMakeCache.txt, or named build*), hidden folders and node_modules are not
-# sources.
+# a CMakeCache.txt, or named build*, and CMakeFiles), hidden folders and
+# node_modules are not sources.
 #
 #   cmake -DSOURCE_DIR=<root of the sources> -P cmake/check_layers.cmake
 
@@ -152,7 +152,7 @@ foreach(entry IN LISTS entries)
   if(IS_DIRECTORY "${SOURCE_DIR}/${entry}")
     list(TRANSFORM globs PREPEND "${SOURCE_DIR}/${entry}/" OUTPUT_VARIABLE patterns)
     file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" ${patterns})
-    list(FILTER found EXCLUDE REGEX "(^|/)(\\.[^/]*|node_modules)/")
+    list(FILTER found EXCLUDE REGEX "(^|/)(\\.[^/]*|node_modules|CMakeFiles)/")
     list(APPEND sources ${found})
   elseif(entry MATCHES "\\.([a-z]+)$" AND CMAKE_MATCH_1 IN_LIST kinds)
     list(APPEND sources "${entry}")
@@ -195,10 +195,10 @@ foreach(source IN LISTS sources)
     # source root, then the build's own folder of generated headers.
     get_filename_component(beside "${SOURCE_DIR}/${folder}/${name}" ABSOLUTE)
     get_filename_component(fromRoot "${SOURCE_DIR}/${name}" ABSOLUTE)
-    if(EXISTS "${beside}" AND NOT IS_DIRECTORY "${beside}")
+    if(EXISTS "${beside}")
       file(RELATIVE_PATH target "${SOURCE_DIR}" "${beside}")
       room_of("${target}" targetRoom targetKey)
-    elseif(EXISTS "${fromRoot}" AND NOT IS_DIRECTORY "${fromRoot}")
+    elseif(EXISTS "${fromRoot}")
       file(RELATIVE_PATH target "${SOURCE_DIR}" "${fromRoot}")
       room_of("${target}" targetRoom targetKey)
     elseif(name IN_LIST generated)

@@ -57,6 +57,7 @@ plant(docs/notes.txt "#include \"nowhere.h\"\n")
 plant(build-x/generated.cpp "#include \"../tests/b/b.h\"\n#include \"nowhere.h\"\n")
 plant(out/CMakeCache.txt "")
 plant(out/generated.cpp "#include \"nowhere.h\"\n")
+plant(web/CMakeFiles/CompilerIdCXX/id.cpp "#include \"nowhere.h\"\n")
 plant(tests/web/node_modules/pkg/binding.h "#include \"../../../b/b.h\"\n")
 plant(.hidden/stray.cpp "#include \"nowhere.h\"\n")
 
