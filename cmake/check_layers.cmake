@@ -1,85 +1,212 @@
-# Checks that the program's folders depend one way:
-#
-#   bmp/ <- platform/ <- caps/, textures/ <- scene/ <- app/
-#
-# Every quoted #include in their sources is resolved the way the compiler
-# resolves it (from the including file's folder, then from the source root)
-# and refused when it lands in a folder its layer may not use. Each refusal is
-# one line naming the file, the line, the header and the rule, for instance
-#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
-#
-#   cmake -DSOURCE_DIR=<root of the sources> -P cmake/check_layers.cmake
+# Checks that every folder of the sources uses only the folders its rule
+# names. The rules are the table below, the same picture as the README's
+# layout table:
 cmake_minimum_required(VERSION 3.21)
 cmake_policy(SET CMP0007 NEW)  # keep empty lines, so that line numbers count true
+
+set(rules [[
+# folder                  may use (besides itself)
+bmp/                      nothing
+platform/                 bmp/
+caps/                     platform/
+textures/                 platform/ bmp/
+scene/                    caps/ textures/ platform/ bmp/
+app/                      scene/ caps/ textures/ platform/ bmp/
+web/                      app/ scene/ caps/ textures/ platform/ bmp/
+tools/make_data/          bmp/
+tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
+bench/                    app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tests/support/
+fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/
+tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
+tests/*/                  web/ app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tools/stage_pictures/ tests/support/
+
+# generated header        counts as
+web_shaders.h             platform/
+bumpmap_facts.h           every folder
+]])
+
+# A file belongs to the longest folder of the table its path begins with, so
+# tools/make_data/ is a room apart from tools/; "tests/*/" makes every folder
+# below tests/ a room of its own. A folder holding C++ that no line covers is
+# a failure too, so a new folder cannot slip past without a rule.
+#
+# Every quoted #include in a .h or .cpp is resolved the way the compiler
+# resolves it (from the including file's folder, then from the source root;
+# failing both, a generated header of the table, which the build makes in its
+# own tree) and refused when it lands in a folder its rule does not name, or
+# nowhere at all. Each refusal is one line naming the file, the line, the
+# header and the rule, for instance
+#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
+# Headers in <> are the system's and not checked. Build trees (a folder with
+# a CMakeCache.txt, or named build*, and CMakeFiles), hidden folders and
+# node_modules are not sources.
+#
+#   cmake -DSOURCE_DIR=<root of the sources> -P cmake/check_layers.cmake
 
 if(NOT DEFINED SOURCE_DIR)
   get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-# The folders each layer may use besides its own.
-set(uses_bmp "")
-set(uses_platform bmp)
-set(uses_caps platform)
-set(uses_textures platform bmp)
-set(uses_scene caps textures platform bmp)
-set(uses_app scene caps textures platform bmp)
-set(layers bmp platform caps textures scene app)
+# Reads the table: rooms (ending in /) with the rooms each may use, and
+# generated headers with the room each counts as ("*" for every folder).
+set(rooms "")
+set(generated "")
+string(REPLACE "\n" ";" table "${rules}")
+foreach(line IN LISTS table)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+  list(POP_FRONT words key)
+  string(MAKE_C_IDENTIFIER "${key}" id)
+  if(key MATCHES "/$")
+    if(words STREQUAL "nothing")
+      set(words "")
+    endif()
+    list(APPEND rooms "${key}")
+    set(uses_${id} ${words})
+  else()
+    if(words STREQUAL "every;folder")
+      set(words "*")
+    endif()
+    list(APPEND generated "${key}")
+    set(counts_${id} "${words}")
+  endif()
+endforeach()
 
-function(describe_rule layer out)
-  set(allowed ${uses_${layer}})
+# The room a path (relative to the root) belongs to, and the table line that
+# says so; both empty when no line covers it.
+function(room_of path out_room out_key)
+  set(best "")
+  set(bestKey "")
+  set(bestLength -1)
+  get_filename_component(folder "${path}" DIRECTORY)
+  foreach(key IN LISTS rooms)
+    if(key MATCHES "^(.*)\\*/$")
+      set(prefix "${CMAKE_MATCH_1}")
+      set(room "${folder}/")
+    else()
+      set(prefix "${key}")
+      set(room "${key}")
+    endif()
+    string(LENGTH "${prefix}" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(NOT head STREQUAL prefix OR NOT length GREATER bestLength)
+      continue()
+    endif()
+    # A wildcard covers the folders below its prefix, not the files in it.
+    if(NOT key STREQUAL prefix AND "${folder}/" STREQUAL prefix)
+      continue()
+    endif()
+    set(best "${room}")
+    set(bestKey "${key}")
+    set(bestLength ${length})
+  endforeach()
+  set(${out_room} "${best}" PARENT_SCOPE)
+  set(${out_key} "${bestKey}" PARENT_SCOPE)
+endfunction()
+
+function(describe_rule room key out)
+  string(MAKE_C_IDENTIFIER "${key}" id)
+  set(allowed ${uses_${id}})
   list(LENGTH allowed count)
   if(count EQUAL 0)
-    set(${out} "${layer}/ may use no other folder" PARENT_SCOPE)
+    set(${out} "${room} may use no other folder" PARENT_SCOPE)
     return()
   endif()
-  list(TRANSFORM allowed APPEND "/")
   list(POP_BACK allowed last)
   if(allowed)
     list(JOIN allowed ", " first)
-    set(${out} "${layer}/ may use ${first} and ${last} only" PARENT_SCOPE)
+    set(${out} "${room} may use ${first} and ${last} only" PARENT_SCOPE)
   else()
-    set(${out} "${layer}/ may use ${last} only" PARENT_SCOPE)
+    set(${out} "${room} may use ${last} only" PARENT_SCOPE)
   endif()
 endfunction()
 
+# The sources: every .h and .cpp (and the other C++ endings) of the tree.
+set(kinds h hh hpp hxx inl c cc cpp cxx)
+set(globs "")
+foreach(kind IN LISTS kinds)
+  list(APPEND globs "*.${kind}")
+endforeach()
+file(GLOB entries RELATIVE "${SOURCE_DIR}" LIST_DIRECTORIES true "${SOURCE_DIR}/*")
+set(sources "")
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^\\.|^build" OR EXISTS "${SOURCE_DIR}/${entry}/CMakeCache.txt")
+    continue()
+  endif()
+  if(IS_DIRECTORY "${SOURCE_DIR}/${entry}")
+    list(TRANSFORM globs PREPEND "${SOURCE_DIR}/${entry}/" OUTPUT_VARIABLE patterns)
+    file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" ${patterns})
+    list(FILTER found EXCLUDE REGEX "(^|/)(\\.[^/]*|node_modules|CMakeFiles)/")
+    list(APPEND sources ${found})
+  elseif(entry MATCHES "\\.([a-z]+)$" AND CMAKE_MATCH_1 IN_LIST kinds)
+    list(APPEND sources "${entry}")
+  endif()
+endforeach()
+list(SORT sources)
+
 set(faults 0)
-foreach(layer IN LISTS layers)
-  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
-       "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
-  list(SORT sources)
-  describe_rule(${layer} rule)
-  foreach(source IN LISTS sources)
-    get_filename_component(folder "${source}" DIRECTORY)
-    file(STRINGS "${SOURCE_DIR}/${source}" lines)
-    set(number 0)
-    foreach(line IN LISTS lines)
-      math(EXPR number "${number} + 1")
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-        continue()
-      endif()
-      set(name "${CMAKE_MATCH_1}")
-      # As the compiler looks: beside the including file first, then from the
-      # source root. A header found in neither is the compiler's to report.
-      get_filename_component(beside "${SOURCE_DIR}/${folder}/${name}" ABSOLUTE)
-      get_filename_component(fromRoot "${SOURCE_DIR}/${name}" ABSOLUTE)
-      if(EXISTS "${beside}")
-        set(target "${beside}")
-      elseif(EXISTS "${fromRoot}")
-        set(target "${fromRoot}")
-      else()
-        continue()
-      endif()
-      file(RELATIVE_PATH target "${SOURCE_DIR}" "${target}")
-      string(REGEX MATCH "^[^/]+" targetFolder "${target}")
-      if(targetFolder STREQUAL layer OR targetFolder IN_LIST uses_${layer})
-        continue()
-      endif()
-      message("${source}:${number} includes ${target}: ${rule}")
+set(unruled "")
+foreach(source IN LISTS sources)
+  get_filename_component(folder "${source}" DIRECTORY)
+  room_of("${source}" room key)
+  if(room STREQUAL "")
+    # One line for each such folder, naming its first file.
+    if(folder STREQUAL "")
+      set(folder ".")
+    endif()
+    if(NOT "${folder}/" IN_LIST unruled)
+      list(APPEND unruled "${folder}/")
+      message("${source}: ${folder}/ holds C++ but has no rule in cmake/check_layers.cmake")
       math(EXPR faults "${faults} + 1")
-    endforeach()
+    endif()
+    continue()
+  endif()
+  string(MAKE_C_IDENTIFIER "${key}" id)
+  describe_rule("${room}" "${key}" rule)
+  # One list item per line: the characters a CMake list treats as its own
+  # (; \ [ ]) are masked first, or a line with one would hide the lines after.
+  file(READ "${SOURCE_DIR}/${source}" text)
+  string(REGEX REPLACE "[][;\\]" "_" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    # As the compiler looks: beside the including file first, then from the
+    # source root, then the build's own folder of generated headers.
+    get_filename_component(beside "${SOURCE_DIR}/${folder}/${name}" ABSOLUTE)
+    get_filename_component(fromRoot "${SOURCE_DIR}/${name}" ABSOLUTE)
+    if(EXISTS "${beside}")
+      file(RELATIVE_PATH target "${SOURCE_DIR}" "${beside}")
+      room_of("${target}" targetRoom targetKey)
+    elseif(EXISTS "${fromRoot}")
+      file(RELATIVE_PATH target "${SOURCE_DIR}" "${fromRoot}")
+      room_of("${target}" targetRoom targetKey)
+    elseif(name IN_LIST generated)
+      set(target "${name}")
+      string(MAKE_C_IDENTIFIER "${name}" generatedId)
+      set(targetRoom "${counts_${generatedId}}")
+    else()
+      message("${source}:${number} includes ${name}: found neither beside it nor "
+              "from the source root, and not a generated header of cmake/check_layers.cmake")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    if(targetRoom STREQUAL room OR targetRoom STREQUAL "*" OR
+       (NOT targetRoom STREQUAL "" AND targetRoom IN_LIST uses_${id}))
+      continue()
+    endif()
+    message("${source}:${number} includes ${target}: ${rule}")
+    math(EXPR faults "${faults} + 1")
   endforeach()
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) point up the layers or out of them")
+  message(FATAL_ERROR "${faults} include(s) or folder(s) break the rules of the layers")
 endif()

@@ -1,45 +1,122 @@
-# The layering check against a small tree of its own: it must name every
-# include that points up the layers, however it is spelled, and nothing else.
+# The layering check against a small tree of its own: a tree that keeps the
+# rules passes, and every include or folder planted to break them is named,
+# one exact line each, and nothing else.
 #   cmake -DCHECK=cmake/check_layers.cmake -DSCRATCH=<new folder> -P this file
 cmake_minimum_required(VERSION 3.21)
 
-file(REMOVE_RECURSE "${SCRATCH}")
-file(MAKE_DIRECTORY "${SCRATCH}")
-foreach(folder platform caps textures scene app)
-  file(WRITE "${SCRATCH}/${folder}/${folder}.h" "#pragma once\n")
-endforeach()
-# Allowed: its own folder (both spellings), a folder below, a system header,
-# a header that exists nowhere (the compiler's to report).
-file(WRITE "${SCRATCH}/scene/good.cpp" [[
-#include "scene/scene.h"
-#include "scene.h"
-#include "../caps/caps.h"
-#include "platform/platform.h"
-#include <GL/gl.h>
-#include "missing/nowhere.h"
-]])
-# Refused: a folder above, a sibling, a climb out with ../, the tests.
-file(WRITE "${SCRATCH}/caps/bad.cpp" [[
-#include "caps/caps.h"
+function(plant path text)
+  file(WRITE "${SCRATCH}/${path}" "${text}")
+endfunction()
 
-#include "scene/scene.h"
+# Runs the check over the scratch tree; the lines it printed before its
+# closing error go to out_lines.
+function(run_check out_status out_lines)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${SCRATCH} -P "${CHECK}"
+                  RESULT_VARIABLE status ERROR_VARIABLE output)
+  string(REGEX REPLACE "CMake Error.*" "" output "${output}")
+  set(${out_status} "${status}" PARENT_SCOPE)
+  set(${out_lines} "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+
+# A tree that keeps the rules: each folder using what its rule names, spelled
+# from the root, beside the file or climbing with ../; the generated headers;
+# system headers; and what is not ours (a build tree, node_modules, a hidden
+# folder) breaking every rule unseen.
+plant(bmp/image.h "#pragma once\n#include \"bumpmap_facts.h\"\n#include <cstdint>\n")
+plant(platform/gl.h "#pragma once\n")
+plant(platform/gl.cpp [[
+#include "gl.h"
+#include "platform/gl.h"
+#include "../bmp/image.h"
+#include "web_shaders.h"
+]])
+plant(caps/caps.h "#include \"platform/gl.h\"\n")
+plant(textures/textures.h "#include \"bmp/image.h\"\n")
+plant(scene/frame.h "#include \"../caps/caps.h\"\n#include \"textures/textures.h\"\n")
+plant(app/app.h "#include \"scene/frame.h\"\n#include \"web_shaders.h\"\n")
+plant(web/page.h "#pragma once\n")
+plant(web/page.cpp "#include \"app/app.h\"\n#include \"page.h\"\n")
+plant(tools/make_data/maker.h "#include \"../../bmp/image.h\"\n")
+plant(tools/stage_pictures/stills.h "#include \"app/app.h\"\n")
+plant(bench/bench.cpp "#include \"tools/make_data/maker.h\"\n#include \"tests/support/s.h\"\n")
+plant(fuzz/fuzzer.cpp "#include \"tools/make_data/maker.h\"\n")
+plant(tests/support/s.h "#include \"app/app.h\"\n#include \"bumpmap_facts.h\"\n")
+plant(tests/a/a_test.cpp [[
+#include "a_helper.h"
+#include "tests/support/s.h"
+#include "tools/make_data/maker.h"
+#include "tools/stage_pictures/stills.h"
+#include "web/page.h"
+]])
+plant(tests/a/a_helper.h "#pragma once\n")
+plant(tests/b/b.h "#pragma once\n")
+plant(tests/tools/make_data/maker_test.cpp "#include \"../../../tools/make_data/maker.h\"\n")
+plant(docs/notes.txt "#include \"nowhere.h\"\n")
+plant(build-x/generated.cpp "#include \"../tests/b/b.h\"\n#include \"nowhere.h\"\n")
+plant(out/CMakeCache.txt "")
+plant(out/generated.cpp "#include \"nowhere.h\"\n")
+plant(web/CMakeFiles/CompilerIdCXX/id.cpp "#include \"nowhere.h\"\n")
+plant(tests/web/node_modules/pkg/binding.h "#include \"../../../b/b.h\"\n")
+plant(.hidden/stray.cpp "#include \"nowhere.h\"\n")
+
+run_check(status lines)
+if(NOT status EQUAL 0 OR NOT lines STREQUAL "")
+  file(REMOVE_RECURSE "${SCRATCH}")
+  message("${lines}")
+  message(FATAL_ERROR "a tree that keeps the rules: status ${status}, printed the lines above")
+endif()
+
+# Planted faults: tools/ from web/, web/ from platform/, an include found
+# nowhere, a generated header from a folder below the one it counts as,
+# folders with C++ but no rule, one test folder using another, the product
+# using the tests and the generator, a subfolder of tools/ using its
+# neighbour, and the older spellings (spaces after #, ./../, a blank line
+# or characters a CMake list treats as its own before).
+plant(web/stills.cpp "#include \"tools/stage_pictures/stills.h\"\n")
+plant(platform/page_glue.cpp "#include \"gl.h\"\n#include \"../web/page.h\"\n")
+plant(scene/lost.cpp "#include \"scene/frame.h\"\n#include \"missing/nowhere.h\"\n")
+plant(bmp/shaded.cpp "#include \"web_shaders.h\"\n")
+plant(extra/a.cpp "#pragma once\n")
+plant(extra/b.h "#include \"app/app.h\"\n")
+plant(stray.cpp "#pragma once\n")
+plant(tests/loose.cpp "#pragma once\n")
+plant(tests/a/reach.cpp "#include \"../b/b.h\"\n")
+plant(app/reach.cpp "#include \"tools/make_data/maker.h\"\n#include \"tests/support/s.h\"\n")
+plant(tools/make_data/reach.cpp "#include \"../stage_pictures/stills.h\"\n")
+plant(caps/texture_units.cpp [[
+#include "scene/frame.h"
+
 #  include "../textures/textures.h"
 ]])
-file(WRITE "${SCRATCH}/platform/bad.h" "#include \"./../app/app.h\"\n")
-file(WRITE "${SCRATCH}/tests/support.h" "#pragma once\n")
-file(WRITE "${SCRATCH}/textures/deep/bad.cpp" "#include \"../../tests/support.h\"\n")
+plant(platform/up.h [[
+#define FIRST(table) \
+    table[0];
+// an open [ or a ; must not hide the lines after it
+#include "./../app/app.h"
+]])
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${SCRATCH} -P "${CHECK}"
-                RESULT_VARIABLE status ERROR_VARIABLE output)
+run_check(status lines)
 file(REMOVE_RECURSE "${SCRATCH}")
 
 set(expected [[
-platform/bad.h:1 includes app/app.h: platform/ may use bmp/ only
-caps/bad.cpp:3 includes scene/scene.h: caps/ may use platform/ only
-caps/bad.cpp:4 includes textures/textures.h: caps/ may use platform/ only
-textures/deep/bad.cpp:1 includes tests/support.h: textures/ may use platform/ and bmp/ only
+app/reach.cpp:1 includes tools/make_data/maker.h: app/ may use scene/, caps/, textures/, platform/ and bmp/ only
+app/reach.cpp:2 includes tests/support/s.h: app/ may use scene/, caps/, textures/, platform/ and bmp/ only
+bmp/shaded.cpp:1 includes web_shaders.h: bmp/ may use no other folder
+caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
+caps/texture_units.cpp:3 includes textures/textures.h: caps/ may use platform/ only
+extra/a.cpp: extra/ holds C++ but has no rule in cmake/check_layers.cmake
+platform/page_glue.cpp:2 includes web/page.h: platform/ may use bmp/ only
+platform/up.h:4 includes app/app.h: platform/ may use bmp/ only
+scene/lost.cpp:2 includes missing/nowhere.h: found neither beside it nor from the source root, and not a generated header of cmake/check_layers.cmake
+stray.cpp: ./ holds C++ but has no rule in cmake/check_layers.cmake
+tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, platform/, bmp/, tools/make_data/, tools/stage_pictures/ and tests/support/ only
+tests/loose.cpp: tests/ holds C++ but has no rule in cmake/check_layers.cmake
+tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/ only
+web/stills.cpp:1 includes tools/stage_pictures/stills.h: web/ may use app/, scene/, caps/, textures/, platform/ and bmp/ only
 ]])
-string(FIND "${output}" "${expected}" at)
-if(status EQUAL 0 OR NOT at EQUAL 0)
-  message(FATAL_ERROR "status ${status}; expected the output to begin with\n${expected}\ngot\n${output}")
+if(status EQUAL 0 OR NOT lines STREQUAL expected)
+  message("expected:\n${expected}got:\n${lines}")
+  message(FATAL_ERROR "planted faults: status ${status}, not the lines expected")
 endif()
