@@ -11,5 +11,5 @@ void fatalExit(const char* first, const char* second, const char* third) {
     }
     // At a console: one non-blank character read, then exit; in a web page
     // the messages stay on the page and the module ends.
-    waitThenExit(1);
+    endFailedStartup(1);
 }

@@ -11,7 +11,7 @@
 #include "scene/frame.h"
 
 int main(int argc, char** argv) {
-    guardStandardStreams();  // before GLUT opens its connection to the display
+    prepareStandardStreams();  // before GLUT opens its connection to the display
     openWindow(&argc, argv);
     // Callbacks first: GLUT calls none of them before the main loop.
     glutDisplayFunc(renderFrame);

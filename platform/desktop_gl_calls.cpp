@@ -22,3 +22,6 @@ void hintNicestPerspective() { glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST)
 
 // A desktop driver names each extension it offers.
 const char* extensionStandIn(const char*) { return nullptr; }
+
+// The driver's own calls are all that the desktop's drawing uses.
+const char* missingDrawingSupport() { return nullptr; }

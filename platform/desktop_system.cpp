@@ -7,7 +7,7 @@
 // The window's frame shows the title that glutCreateWindow was given.
 void showWindowTitle(const char*) {}
 
-void waitThenExit(int status) {
+void endFailedStartup(int status) {
     // Reading flushes standard output first (cin is tied to cout), so the
     // messages are on the console before the wait; no prompt is written. The
     // extraction skips blanks and takes one other character; at end of input

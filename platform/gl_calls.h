@@ -30,3 +30,10 @@ void hintNicestPerspective();
 // The name that stands for the required extension `name` in this platform's
 // extension string, or null where only the name itself counts.
 const char* extensionStandIn(const char* name);
+
+// What this platform's drawing needs besides OpenGL, looked up once, at the
+// start of start-up: null when it is all there, otherwise the message that
+// start-up ends with. A desktop needs nothing more. The web build reads the
+// texture units' state through a function internal to emscripten's
+// emulation, which another emscripten may not have.
+const char* missingDrawingSupport();

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -16,34 +17,21 @@ int openWithoutBlocking(const char* name) {
     return open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+// One read(2), retried when a signal interrupts it.
+std::int64_t readSome(void* file, unsigned char* into, std::size_t room) {
+    const int fd = *static_cast<const int*>(file);
+    for (;;) {
+        const ssize_t got = read(fd, into, room);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
 DibFileError readOpenFile(int fd, unsigned char** bytes, std::size_t* size) {
     struct stat info;
     if (fstat(fd, &info) != 0) return DibFileError::cannotRead;
     // Links were followed by open, so this is what the path leads to.
     if (!S_ISREG(info.st_mode)) return DibFileError::notRegularFile;
-    if (static_cast<uint64_t>(info.st_size) > bmpMaxFileBytes) return DibFileError::fileTooLarge;
-    const std::size_t length = static_cast<std::size_t>(info.st_size);
-    if (length == 0) return DibFileError::emptyFile;
-    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(length));
-    if (buffer == nullptr) return DibFileError::outOfMemory;
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = read(fd, buffer + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::free(buffer);
-            return DibFileError::cannotRead;
-        }
-        if (got == 0) break;  // the file shrank while we read it: decode what is there
-        done += static_cast<std::size_t>(got);
-    }
-    if (done == 0) {
-        std::free(buffer);
-        return DibFileError::emptyFile;
-    }
-    *bytes = buffer;
-    *size = done;
-    return DibFileError::none;
+    return readWholeFile(static_cast<uint64_t>(info.st_size), readSome, &fd, bytes, size);
 }
 
 }  // namespace

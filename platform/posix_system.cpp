@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 
-void guardStandardStreams() {
+void prepareStandardStreams() {
     // A closed descriptor 0, 1 or 2 would be handed to the next file opened,
     // which is the X server's socket: console text would then go to the
     // server and the wait for a key would read from it. /dev/null takes the

@@ -6,12 +6,15 @@
 // which platform it is built for.
 #include <string>
 
-// Makes the process safe to run from anywhere: a script that closed its
-// standard streams, a pipe whose reader has gone; in a web page, which is
-// never closed the way a window is, it makes the console show each text as
-// soon as it is written. Call it first in main, before the window system
-// opens anything.
-void guardStandardStreams();
+// Readies the standard streams for the rest of the run. Call it first in
+// main, before the window system opens anything. On POSIX desktops it makes
+// the process safe to run from anywhere: a standard stream that a script
+// closed is reopened on /dev/null, and a pipe whose reader has gone fails
+// the write instead of ending the process. On Windows there is nothing to
+// do. In a web page, which is never closed the way a window is, standard
+// output is unbuffered, so that the console shows each text as soon as it
+// is written.
+void prepareStandardStreams();
 
 // How the program tells its user that a file could not be read. Where there
 // are message boxes, a box captioned "Error" with one OK button shows the
@@ -43,12 +46,12 @@ GlProcedure windowSystemProcAddress(const char* name);
 // desktop the window's frame shows it already, and this does nothing.
 void showWindowTitle(const char* title);
 
-// How a failed start-up ends once its messages are written. At a console the
-// program waits for its user to have read them: one non-blank character from
-// standard input (the read flushes standard output first, the two streams
-// being tied; at the end of input it stops waiting); then exit with `status`,
-// which writes out whatever output is still pending. A web page has no
-// console input to wait for and keeps the messages in view: there the GLUT
-// loop is stopped, so that no frame follows, and the module ends with
-// `status`.
-[[noreturn]] void waitThenExit(int status);
+// Ends a failed start-up once its messages are written, with `status`. On
+// the desktops the program first waits for its user to have read them: one
+// non-blank character from standard input (the read flushes standard output
+// first, the two streams being tied; at the end of input it stops waiting);
+// then it exits, which writes out whatever output is still pending. A web
+// page has no console input to wait for and keeps the messages in view:
+// there it does not wait; the GLUT loop is stopped, so that no frame
+// follows, and the module ends.
+[[noreturn]] void endFailedStartup(int status);

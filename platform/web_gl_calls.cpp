@@ -14,6 +14,7 @@
 
 #include <GL/glext.h>
 #include <emscripten.h>
+#include <emscripten/version.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -99,11 +100,34 @@ bool toldUnsupported[3];
 bool toldNotConsecutive = false;
 }  // namespace
 
-// The target enabled on a unit, as the emulation keeps it (OpenGL itself has
-// no query for it): 0 when none is.
-EM_JS(GLenum, enabledTextureTarget, (int unit), {
-    return GLImmediate.TexEnvJIT.getTexUnitType(unit);
+// The target enabled on a unit is kept by the emulation alone (OpenGL itself
+// has no query for it), behind a function outside emscripten's public
+// interface: another emscripten may lack it. So it is looked up once, before
+// start-up does anything, and a page built with an emscripten that lacks it
+// ends there with a message, instead of drawing the units wrongly at every
+// frame. The draw then calls what was found.
+EM_JS(int, lookUpTexUnitType, (), {
+    var jit = typeof GLImmediate === 'object' && GLImmediate ? GLImmediate.TexEnvJIT : null;
+    var found = jit ? jit.getTexUnitType : undefined;
+    if (typeof found !== 'function') return 0;
+    Module['bumpmapTexUnitType'] = found;
+    return 1;
 });
+
+// 0 when no target is enabled on the unit.
+EM_JS(GLenum, enabledTextureTarget, (int unit), { return Module['bumpmapTexUnitType'](unit); });
+
+#define BUMPMAP_TEXT(x) #x
+#define BUMPMAP_NUMBER(x) BUMPMAP_TEXT(x)
+
+const char* missingDrawingSupport() {
+    if (lookUpTexUnitType()) return nullptr;
+    return "emscripten's GLImmediate.TexEnvJIT.getTexUnitType is missing: the page reads the "
+           "texture units' state through it, so it needs the emscripten it was written for, "
+           "which has it (Debian's 3.1.6 or 3.1.69; this page was built with "
+           BUMPMAP_NUMBER(__EMSCRIPTEN_major__) "." BUMPMAP_NUMBER(__EMSCRIPTEN_minor__) "."
+           BUMPMAP_NUMBER(__EMSCRIPTEN_tiny__) ").";
+}
 
 static GLuint compiledShader(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);

@@ -24,7 +24,7 @@ EM_JS(void, setPageTitle, (const char* title), { document.title = bumpmapLatin1(
 // are the glue's, and there is nothing to guard. A page is not closed the
 // way a window is, at which pending output would come out, so the page
 // shows each text as soon as it is written: standard output is unbuffered.
-void guardStandardStreams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+void prepareStandardStreams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 // The page's own box: alert() shows the message with one OK button and blocks
 // until the user closes it, as a message box does. The line goes to the
@@ -71,7 +71,7 @@ void showWindowTitle(const char* title) { setPageTitle(title); }
 // start-up never made ready. So the idle function is taken away and the
 // module is made to end; its end writes out the pending output, and the
 // glue shows the status on the page.
-void waitThenExit(int status) {
+void endFailedStartup(int status) {
     glutIdleFunc(nullptr);
     emscripten_force_exit(status);
 }

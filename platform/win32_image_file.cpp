@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include <cstdint>
+
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -26,36 +28,20 @@ bool isRegularFile(HANDLE file) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// One ReadFile. No cap on the request is needed: readWholeFile never asks
+// for more than bmpMaxFileBytes, far below 4 GiB.
+static_assert(bmpMaxFileBytes <= MAXDWORD, "a whole file must fit one ReadFile");
+std::int64_t readSome(void* file, unsigned char* into, std::size_t room) {
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(file), into, static_cast<DWORD>(room), &got, nullptr)) return -1;
+    return got;
+}
+
 DibFileError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
     if (!isRegularFile(file)) return DibFileError::notRegularFile;
     LARGE_INTEGER length;
     if (!GetFileSizeEx(file, &length) || length.QuadPart < 0) return DibFileError::cannotRead;
-    // Checked before reading: no picture within the decoder's limits is larger.
-    if (static_cast<unsigned long long>(length.QuadPart) > bmpMaxFileBytes)
-        return DibFileError::fileTooLarge;
-    const std::size_t wanted = static_cast<std::size_t>(length.QuadPart);
-    if (wanted == 0) return DibFileError::emptyFile;
-    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(wanted));
-    if (buffer == nullptr) return DibFileError::outOfMemory;
-    std::size_t done = 0;
-    while (done < wanted) {
-        // No cap needed: the file is within bmpMaxFileBytes, far below 4 GiB.
-        const DWORD request = static_cast<DWORD>(wanted - done);
-        DWORD got = 0;
-        if (!ReadFile(file, buffer + done, request, &got, nullptr)) {
-            std::free(buffer);
-            return DibFileError::cannotRead;
-        }
-        if (got == 0) break;  // the file shrank while we read it: decode what is there
-        done += got;
-    }
-    if (done == 0) {
-        std::free(buffer);
-        return DibFileError::emptyFile;
-    }
-    *bytes = buffer;
-    *size = done;
-    return DibFileError::none;
+    return readWholeFile(static_cast<std::uint64_t>(length.QuadPart), readSome, file, bytes, size);
 }
 
 }  // namespace

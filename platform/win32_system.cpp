@@ -11,7 +11,7 @@
 // file and window-system handles that are never the standard streams: a
 // stream the parent did not give stays invalid, writes to it fail quietly,
 // and no write ever raises a signal, whatever the reader at the other end does.
-void guardStandardStreams() {}
+void prepareStandardStreams() {}
 
 // A box captioned "Error" with one OK button, owned by the window that has
 // the keyboard focus (none while no window of ours has it). It blocks until

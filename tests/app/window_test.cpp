@@ -12,6 +12,7 @@
 
 #include "app/window.h"
 #include "scene/frame.h"
+#include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/program_start.h"
 
@@ -108,9 +109,7 @@ TEST(Reshape, CoversTheWindowWithA45DegreePerspectiveAndLeavesTheModelviewReset)
     perspectiveModel(45.0, static_cast<double>(windowWidth) / windowHeight, 1.0, 1000.0, expected);
     expectMatrixNear(projection, expected, 1e-6);
 
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(glstate::integer(GL_MATRIX_MODE), GL_MODELVIEW);
     Matrix modelview, identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     readMatrix(GL_MODELVIEW_MATRIX, modelview);
     expectMatrixNear(modelview, identity, 0.0);
@@ -153,11 +152,8 @@ TEST(FixedState, IsSmoothGreyWhiteDepthTestedAndBackFaceCulled) {
         {GL_CULL_FACE_MODE, GL_BACK},  // OpenGL's defaults, relied on by the winding
         {GL_FRONT_FACE, GL_CCW},
     };
-    for (const auto& c : integers) {
-        GLint value = 0;
-        glGetIntegerv(c.name, &value);
-        EXPECT_EQ(value, c.expected) << std::hex << "0x" << c.name;
-    }
+    for (const auto& c : integers)
+        EXPECT_EQ(glstate::integer(c.name), c.expected) << std::hex << "0x" << c.name;
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -184,9 +180,7 @@ TEST(Frame, LeavesTheModelTransformOfTheAngleItDrewAndAdvancesTheAngle) {
     expectMatrixNear(modelview, expected, 1e-5);
     EXPECT_FLOAT_EQ(rotationAngle, drawn + 0.05f);
 
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW) << "the frame never switches matrix mode";
+    EXPECT_EQ(glstate::integer(GL_MATRIX_MODE), GL_MODELVIEW) << "the frame never switches matrix mode";
 }
 
 }  // namespace

@@ -306,23 +306,31 @@ TEST(BmpDecoderTest, RefusesEachBrokenRuleWithItsReason) {
     }
 }
 
-// The table of errors: one name each, the loader's message, and a reason
-// whose every number is one that the decoder records.
+// The table of errors, every row of it: a name of its own; a message that
+// is the loader's silence for success and, for a refusal, one of the three
+// that a decoder can give (opening a file is the file reading's, not the
+// decoder's); and a reason of its own, whose every number is one that the
+// decoder records.
 TEST(BmpDecoderTest, EveryErrorHasANameAMessageAndAReasonItCanFill) {
-    std::set<std::string> names;
+    std::set<std::string> names, reasons;
     for (int i = 0; i < bmpErrorCount; ++i) {
         const BmpError error = BmpError(i);
-        BmpMessage expected = BmpMessage::conversionError;
-        if (error == BmpError::none) expected = BmpMessage::none;
-        if (error == BmpError::unknownHeaderSize) expected = BmpMessage::unknownFormat;
-        if (error == BmpError::outOfMemory) expected = BmpMessage::outOfMemory;
-        EXPECT_EQ(bmpMessageFor(error), expected) << bmpErrorName(error);
-        EXPECT_TRUE(names.insert(bmpErrorName(error)).second) << bmpErrorName(error);
+        const std::string name = bmpErrorName(error);
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find_first_of(" {}"), std::string::npos);
+        EXPECT_TRUE(names.insert(name).second) << "a second error of this name";
+
+        const BmpMessage message = bmpMessageFor(error);
+        EXPECT_EQ(message == BmpMessage::none, error == BmpError::none);
+        EXPECT_NE(message, BmpMessage::failedToOpen);
+
         BmpFailure failure;
         failure.error = error;
         const std::string reason = bmpFailureReason(failure);
-        EXPECT_EQ(reason.empty(), error == BmpError::none) << bmpErrorName(error);
-        EXPECT_EQ(reason.find_first_of("{}"), std::string::npos) << bmpErrorName(error) << ": " << reason;
+        EXPECT_EQ(reason.empty(), error == BmpError::none);
+        EXPECT_EQ(reason.find_first_of("{}"), std::string::npos) << reason;
+        EXPECT_TRUE(reasons.insert(reason).second) << "the reason of another error: " << reason;
     }
     EXPECT_STREQ(bmpErrorName(BmpError::outOfMemory), "outOfMemory");
 }

@@ -10,6 +10,7 @@
 #include "caps/extensions.h"
 #include "caps/texture_units.h"
 #include "platform/gl_queries.h"
+#include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
 
 TEST(CapsOnRealDriver, BothChecksPassAndEntryPointsWork) {
@@ -31,12 +32,8 @@ TEST(CapsOnRealDriver, BothChecksPassAndEntryPointsWork) {
     // active units, which the driver then reports back.
     multitexture::glActiveTextureARB(GL_TEXTURE2_ARB);
     multitexture::glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    GLint active = 0;
-    GLint clientActive = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &clientActive);
-    EXPECT_EQ(active, GL_TEXTURE2_ARB);
-    EXPECT_EQ(clientActive, GL_TEXTURE1_ARB);
+    EXPECT_EQ(glstate::integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE2_ARB);
+    EXPECT_EQ(glstate::integer(GL_CLIENT_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
     multitexture::glActiveTextureARB(GL_TEXTURE0_ARB);
     multitexture::glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }

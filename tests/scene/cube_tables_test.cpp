@@ -3,7 +3,11 @@
 // the lighting is only right if they do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "scene/cube_tables.h"
+#include "scene/model_transform.h"
 
 namespace {
 
@@ -87,10 +91,23 @@ TEST(CubeTables, EveryCornerOfTheCubeIsSharedByThreeFaces) {
 
 TEST(CubeTables, IndicesDrawTheVerticesInOrderAndTheLightSitsBetweenEyeAndCube) {
     for (int i = 0; i < cubeVertexCount; ++i) EXPECT_EQ(cubeIndices[i], i);
-    EXPECT_EQ(lightPosition[0], -2.0f);
-    EXPECT_EQ(lightPosition[1], 0.0f);
-    EXPECT_EQ(lightPosition[2], -2.0f);
+
+    // The eye is at the origin of eye coordinates, looking along -z; the
+    // cube's centre is cubeDistance in front of it, and however it turns,
+    // none of its points comes nearer that centre's depth than its farthest
+    // corner lies from the centre.
+    double radius = 0.0;
+    for (int v = 0; v < cubeVertexCount; ++v)
+        radius = std::max(radius, std::sqrt(double(dot(vertex(v), vertex(v)))));
+    const double nearestCubeDepth = cubeDistance - radius;
+    ASSERT_GT(nearestCubeDepth, 0.0);
+
+    // A point light (w = 1, not a direction), in front of the eye and nearer
+    // it than any point of the cube at any angle.
     EXPECT_EQ(lightPosition[3], 1.0f);
+    const double lightDepth = -lightPosition[2];
+    EXPECT_GT(lightDepth, 0.0) << "the light is behind the eye";
+    EXPECT_LT(lightDepth, nearestCubeDepth) << "the turning cube comes as near the eye as the light";
 }
 
 }  // namespace

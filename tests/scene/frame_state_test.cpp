@@ -15,6 +15,7 @@
 #include "scene/light_transform.h"
 #include "tests/support/light_model.h"
 #include "tests/support/program_start.h"
+#include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
@@ -42,9 +43,7 @@ TEST(InverseModelview, IsReadBackWithoutDisturbingTheModelTransform) {
         readInverseModelview(angle);
         glGetFloatv(GL_MODELVIEW_MATRIX, after);
         EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "model transform changed";
-        GLint depth = 0;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        EXPECT_EQ(depth, 1);
+        EXPECT_EQ(glstate::integer(GL_MODELVIEW_STACK_DEPTH), 1);
 
         // Rotate(-a) * Translate(0, 0, 6), the exact inverse of the model.
         double expected[16];
@@ -76,24 +75,15 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
     renderFrame();
 
     // The frame ends with unit 2 selected on both sides.
-    GLint active = 0, clientActive = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &clientActive);
-    EXPECT_EQ(active, GL_TEXTURE2_ARB);
-    EXPECT_EQ(clientActive, GL_TEXTURE2_ARB);
+    EXPECT_EQ(glstate::integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE2_ARB);
+    EXPECT_EQ(glstate::integer(GL_CLIENT_ACTIVE_TEXTURE_ARB), GL_TEXTURE2_ARB);
 
     // The geometry: cubeVertices in place, three ints a vertex.
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
-    GLvoid* pointer = nullptr;
-    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
-    EXPECT_EQ(pointer, static_cast<const void*>(cubeVertices));
-    GLint size = 0, type = 0, stride = -1;
-    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
-    glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
-    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
-    EXPECT_EQ(size, 3);
-    EXPECT_EQ(type, GL_INT);
-    EXPECT_EQ(stride, 0);
+    EXPECT_EQ(glstate::pointer(GL_VERTEX_ARRAY_POINTER), static_cast<const void*>(cubeVertices));
+    EXPECT_EQ(glstate::integer(GL_VERTEX_ARRAY_SIZE), 3);
+    EXPECT_EQ(glstate::integer(GL_VERTEX_ARRAY_TYPE), GL_INT);
+    EXPECT_EQ(glstate::integer(GL_VERTEX_ARRAY_STRIDE), 0);
 
     const UnitState units[] = {
         {GL_TEXTURE0_ARB, true, false, imageTextures[normalMapTexture], 0, cubeTexCoords, 2, GL_INT,
@@ -110,30 +100,21 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
 
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) == GL_TRUE, u.texture2D);
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_CUBE_MAP_ARB) == GL_TRUE, u.cubeMap);
-        GLint bound = 0;
         if (u.texture2D) {
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-            EXPECT_EQ(static_cast<GLuint>(bound), u.binding2D);
+            EXPECT_EQ(static_cast<GLuint>(glstate::integer(GL_TEXTURE_BINDING_2D)), u.binding2D);
         }
         if (u.cubeMap) {
-            glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARB, &bound);
-            EXPECT_EQ(static_cast<GLuint>(bound), u.bindingCube);
+            EXPECT_EQ(static_cast<GLuint>(glstate::integer(GL_TEXTURE_BINDING_CUBE_MAP_ARB)), u.bindingCube);
         }
 
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
-        pointer = nullptr;
-        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
-        EXPECT_EQ(pointer, u.texCoords);  // unit 1: tangentLight itself, never a copy
-        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &size);
-        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_TYPE, &type);
-        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &stride);
-        EXPECT_EQ(size, u.texCoordSize);
-        EXPECT_EQ(static_cast<GLenum>(type), u.texCoordType);
-        EXPECT_EQ(stride, 0);
+        // unit 1: tangentLight itself, never a copy
+        EXPECT_EQ(glstate::pointer(GL_TEXTURE_COORD_ARRAY_POINTER), u.texCoords);
+        EXPECT_EQ(glstate::integer(GL_TEXTURE_COORD_ARRAY_SIZE), u.texCoordSize);
+        EXPECT_EQ(static_cast<GLenum>(glstate::integer(GL_TEXTURE_COORD_ARRAY_TYPE)), u.texCoordType);
+        EXPECT_EQ(glstate::integer(GL_TEXTURE_COORD_ARRAY_STRIDE), 0);
 
-        GLint mode = 0;
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-        EXPECT_EQ(mode, u.envMode);
+        EXPECT_EQ(glstate::texEnv(GL_TEXTURE_ENV_MODE), u.envMode);
     }
 
     // Unit 1's combiner: the dot product of its own texel with unit 0's
@@ -151,14 +132,8 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
         {GL_OPERAND1_RGB_EXT, GL_SRC_COLOR, "operand 1"},
         {GL_COMBINE_ALPHA_EXT, GL_MODULATE, "alpha function"},
     };
-    for (const auto& c : combiner) {
-        GLint value = 0;
-        glGetTexEnviv(GL_TEXTURE_ENV, c.name, &value);
-        EXPECT_EQ(value, c.value) << c.what;
-    }
-    GLfloat scale = 0.0f;
-    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, &scale);
-    EXPECT_EQ(scale, 1.0f);
+    for (const auto& c : combiner) EXPECT_EQ(glstate::texEnv(c.name), c.value) << c.what;
+    EXPECT_EQ(glstate::texEnvFloat(GL_RGB_SCALE_EXT), 1.0f);
 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

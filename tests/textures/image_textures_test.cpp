@@ -8,22 +8,15 @@
 
 #include <vector>
 
+#include "tests/support/gl_state.h"
 #include "tests/support/output_capture.h"
 #include "tests/textures/image_textures_fixture.h"
 #include "textures/image_textures.h"
 
 namespace {
 
-GLint levelParameter(GLenum name) {
-    GLint value = -1;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, name, &value);
-    return value;
-}
-GLint parameter(GLenum name) {
-    GLint value = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-    return value;
-}
+GLint levelParameter(GLenum name) { return glstate::levelParameter(GL_TEXTURE_2D, 0, name); }
+GLint parameter(GLenum name) { return glstate::texParameter(GL_TEXTURE_2D, name); }
 
 TEST_F(ImageTextures, BothPicturesReadBackAsWrittenAtTheirSizes) {
     writeFile("Data/white.bmp", encodeBmp24(colourPicture));
@@ -68,13 +61,9 @@ TEST_F(ImageTextures, LeavesNormalMapBoundAndDefaultUnpackAlignment) {
     writeFile("Data/normal3.bmp", encodeBmp24(normalPicture));
     ASSERT_EQ(loadTextures(), 1);
 
-    GLint unpack = 0, active = 0, bound = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(unpack, 4);
-    EXPECT_EQ(active, GL_TEXTURE0_ARB);
-    EXPECT_EQ(static_cast<GLuint>(bound), imageTextures[normalMapTexture]);
+    EXPECT_EQ(glstate::integer(GL_UNPACK_ALIGNMENT), 4);
+    EXPECT_EQ(glstate::integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+    EXPECT_EQ(static_cast<GLuint>(glstate::integer(GL_TEXTURE_BINDING_2D)), imageTextures[normalMapTexture]);
 }
 
 TEST(LoadBitmap, NullNameGivesNothing) {

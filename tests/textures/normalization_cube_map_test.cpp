@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/cube_map_model.h"
 #include "tests/support/output_capture.h"
@@ -34,16 +35,10 @@ void* noMemory(std::size_t size) {
     return nullptr;
 }
 
-GLint cubeMapParameter(GLenum name) {
-    GLint value = -1;
-    glGetTexParameteriv(GL_TEXTURE_CUBE_MAP_ARB, name, &value);
-    return value;
-}
+GLint cubeMapParameter(GLenum name) { return glstate::texParameter(GL_TEXTURE_CUBE_MAP_ARB, name); }
 
 GLint faceLevelParameter(int face, GLint level, GLenum name) {
-    GLint value = -1;
-    glGetTexLevelParameteriv(faceTargets[face], level, name, &value);
-    return value;
+    return glstate::levelParameter(faceTargets[face], level, name);
 }
 
 // Clamped and linear whether or not the faces could be filled; R wrap untouched.
@@ -54,12 +49,10 @@ void expectParametersAndBinding() {
     EXPECT_EQ(cubeMapParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     EXPECT_EQ(cubeMapParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 
-    GLint active = 0, bound = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARB, &bound);
-    EXPECT_EQ(active, GL_TEXTURE0_ARB);
+    EXPECT_EQ(glstate::integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
     EXPECT_NE(normalizationCubeMapTexture, 0u);
-    EXPECT_EQ(static_cast<GLuint>(bound), normalizationCubeMapTexture);
+    EXPECT_EQ(static_cast<GLuint>(glstate::integer(GL_TEXTURE_BINDING_CUBE_MAP_ARB)),
+              normalizationCubeMapTexture);
 }
 
 TEST(NormalizationCubeMap, FacesReadBackAsTheModel) {

@@ -16,17 +16,18 @@
 
 namespace {
 
-const char* stillsFolder() {
-    const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
-    EXPECT_NE(folder, nullptr) << "BUMPMAP_PAGE_STILLS names the folder of the captured stills";
-    return folder;
-}
+// The page's tests capture the stills, then start this program with
+// BUMPMAP_PAGE_STILLS naming their folder. Started on its own, it has no
+// stills to hold, and says so.
+const char* const noStills =
+    "no stills to check: BUMPMAP_PAGE_STILLS names the folder the page's tests capture them "
+    "into (tools/web.sh test captures them and runs this program)";
 
 // The test entry's two stills, final.ppm and light.ppm, at the stage
 // pictures' angle. Skipped where only the explorer's views were captured.
 TEST(PageStills, AgreeWithTheShadingModel) {
-    const char* folder = stillsFolder();
-    ASSERT_NE(folder, nullptr);
+    const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
+    if (folder == nullptr) GTEST_SKIP() << noStills;
     if (std::ifstream(std::string(folder) + "/views.txt")) GTEST_SKIP() << "the explorer's views";
     shading::Texture normals;
     ASSERT_NO_FATAL_FAILURE(committedNormalMap(normals));
@@ -53,8 +54,8 @@ TEST(PageStills, AgreeWithTheShadingModel) {
 // and 1); the light's x and y in eye coordinates (its z the program's); the
 // pictures the page read, when they are not the committed ones.
 TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
-    const char* folder = stillsFolder();
-    ASSERT_NE(folder, nullptr);
+    const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
+    if (folder == nullptr) GTEST_SKIP() << noStills;
     std::ifstream list(std::string(folder) + "/views.txt");
     if (!list) GTEST_SKIP() << "no explorer views captured";
     shading::Texture committed;

@@ -26,12 +26,12 @@ import {
 
 const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
 
-// A copy of the page's folder with one picture changed by `damage` (its
-// bytes in, new bytes out, or null to leave it out).
-function siteWith(picture, damage) {
+// A copy of the page's folder with one file (a picture, the page) changed by
+// `damage` (its bytes in, new bytes out, or null to leave it out).
+function siteWith(file, damage) {
   const folder = scratchFolder();
   cpSync(site, folder, { recursive: true });
-  const path = join(folder, 'Data', picture);
+  const path = join(folder, file);
   const bytes = damage(readFileSync(path));
   if (bytes === null) unlinkSync(path);
   else writeFileSync(path, bytes);
@@ -39,14 +39,18 @@ function siteWith(picture, damage) {
 }
 
 // A failed start-up: the dialogs it showed, what it wrote (standard error
-// may depend on the page's address), status 1, and no frame and no error,
-// then or a second later.
-async function expectFailedStartup(t, browser, folder, { dialogs, stderr, missing = [] }) {
+// may depend on the page's address; standard output is the picture loading's
+// failure unless said), status 1, and no frame and no error, then or a
+// second later.
+async function expectFailedStartup(t, browser, folder,
+  { dialogs, stderr, stdout = 'Problem with texture loading', missing = [] }) {
   const page = await openPage(t, browser, '', { folder });
   await page.waitFor(ended);
   assert.deepEqual(page.dialogs.map((d) => `${d.type}: ${d.message}`), dialogs);
   assert.equal(await consoleText(page, 'stderr'), typeof stderr === 'function' ? stderr(page.url) : stderr);
-  assert.equal(await consoleText(page, 'stdout'), 'Problem with texture loading');
+  const written = await consoleText(page, 'stdout');
+  if (stdout instanceof RegExp) assert.match(written, stdout);
+  else assert.equal(written, stdout);
   assert.equal(await page.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
   await sleep(1);
   assert.equal(await page.evaluate('window.bumpmapFrames'), 0, 'a frame was drawn after the end');
@@ -129,7 +133,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('a normal map with a 124-byte header: the box, the line, status 1, the loop stopped', async (t) => {
-    const folder = siteWith('normal3.bmp', (bytes) => {
+    const folder = siteWith('Data/normal3.bmp', (bytes) => {
       bytes[14] = 124;  // a BITMAPV5HEADER's size, which the loader does not read
       return bytes;
     });
@@ -141,7 +145,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('a normal map cut short: its message and the reason', async (t) => {
-    const folder = siteWith('normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
+    const folder = siteWith('Data/normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
     await expectFailedStartup(t, browser, folder, {
       dialogs: ['alert: Image file conversion error.'],
       stderr: 'Error: Image file conversion error.\n' +
@@ -149,9 +153,29 @@ for (const engine of chosenEngines()) describe(engine, () => {
     });
   });
 
+  // The page reads the units' state through a function internal to
+  // emscripten's emulation. Taken away before the program starts, as an
+  // emscripten without it would have it, start-up ends at once and says
+  // which function is missing, with no frame drawn.
+  test('an emscripten without GLImmediate.TexEnvJIT.getTexUnitType: the message, status 1, no frame', async (t) => {
+    const folder = siteWith('index.html', (bytes) => {
+      const page = bytes.toString('utf8');
+      const script = '<script src="bumpmap.js"></script>';
+      assert.ok(page.includes(script), `no ${script} in the page`);
+      return Buffer.from(page.replace(script, `${script}\n<script>delete GLImmediate.TexEnvJIT.getTexUnitType;</script>`));
+    });
+    await expectFailedStartup(t, browser, folder, {
+      dialogs: [],
+      stderr: '',
+      stdout: new RegExp("^emscripten's GLImmediate\\.TexEnvJIT\\.getTexUnitType is missing: the page reads the " +
+        "texture units' state through it, so it needs the emscripten it was written for, which has it " +
+        "\\(Debian's 3\\.1\\.6 or 3\\.1\\.69; this page was built with \\d+\\.\\d+\\.\\d+\\)\\.$"),
+    });
+  });
+
   // The folder named is the page's own, where the pictures are read from.
   test('a missing colour picture: no box, the folder it was looked for in, the line', async (t) => {
-    const folder = siteWith('white.bmp', () => null);
+    const folder = siteWith('Data/white.bmp', () => null);
     await expectFailedStartup(t, browser, folder, {
       dialogs: [],
       stderr: (url) => `Data/white.bmp: not found in ${url} ` +
