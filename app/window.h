@@ -2,10 +2,13 @@
 // The program's one window, its projection and the OpenGL state that never
 // changes after start-up.
 
-// The window as its users, and the scripts that find it on the screen, know it.
-inline constexpr char windowTitle[] = "Velmo's Per-Pixel Bumpmapping Tutorial";
-constexpr int windowX = 100, windowY = 100;  // its top left corner on the screen
-constexpr int windowWidth = 800, windowHeight = 600;
+#include "bumpmap_facts.h"
+
+// The window as its users, and the scripts that find it on the screen, know
+// it (cmake/facts.cmake, where the scripts and the page's tests read it too).
+inline constexpr auto& windowTitle = facts::windowTitle;
+constexpr int windowX = facts::windowX, windowY = facts::windowY;  // its top left corner on the screen
+constexpr int windowWidth = facts::windowWidth, windowHeight = facts::windowHeight;
 
 // glutInit with the command line, then position, size and display mode, then
 // glutCreateWindow: afterwards the window's context is current.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Frame rate of the program against an empty GLUT loop (same 800x600 window and
+# Frame rate of the program against an empty GLUT loop (the same window and
 # display mode, a frame that only clears and swaps), run alternately for
 # several rounds on the same X server, so that the ratio program/empty comes
 # from one sitting. Also the time from process start to the first swapped

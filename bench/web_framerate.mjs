@@ -1,7 +1,7 @@
 // The page's frame rate in headless Chromium and Firefox ESR with software
 // WebGL, in each against
 // the yardstick of bench/empty_loop.cpp built as a page of its own (the same
-// 800x600 GLUT window and display mode, a frame that only clears and swaps,
+// GLUT window and display mode as the program, a frame that only clears and swaps,
 // the same function as display and idle callback): alternated, each run in a
 // fresh page, so that the ratio program/empty comes from one sitting in one
 // browser. Each browser has its own sitting. Both pages run GLUT's idle loop as emscripten makes it, a timer

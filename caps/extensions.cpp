@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bumpmap_facts.h"
 #include "platform/console.h"
 #include "platform/gl_calls.h"
 #include "platform/gl_queries.h"
@@ -86,6 +87,6 @@ bool checkExtensions() {
     if (!found || !fetchEntryPoints()) return false;
 
     // "Testing: all required extensions supported", in ISO 8859-1 (0xF8 is o-slash).
-    writeLine("Testing: Alle n\xF8" "dvendige extensions st\xF8" "ttet");
+    writeLine(facts::confirmationLine);
     return true;
 }

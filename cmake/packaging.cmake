@@ -22,12 +22,13 @@ if(NOT WIN32)
   configure_file(packaging/bumpmap-launcher.sh.in launcher/bumpmap @ONLY)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/bumpmap DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES Data/white.bmp Data/normal3.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/bumpmap/Data)
-  # The manual page and the desktop entry name the folders of this prefix.
+  # The manual page and the desktop entry name the folders of this prefix;
+  # the manual page also the window and the line (cmake/facts.cmake).
   configure_file(packaging/bumpmap.1.in bumpmap.1 @ONLY)
   configure_file(packaging/bumpmap.desktop.in bumpmap.desktop @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/bumpmap.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/bumpmap.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  foreach(size 48 256)
+  foreach(size IN LISTS BUMPMAP_ICON_SIZES)
     install(FILES packaging/icons/bumpmap-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME bumpmap.png)
   endforeach()

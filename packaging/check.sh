@@ -13,7 +13,7 @@
 # started under a fresh Wine from the unpacked folder, as a double click
 # starts it, ended by closing its window. A started program must print the
 # confirmation line, alone, and show the lit cube in its window, at the size
-# app/window.h gives it. With --install (as root) the .deb is also installed
+# cmake/facts.cmake gives it. With --install (as root) the .deb is also installed
 # with apt, started from its desktop entry and as the command in the same
 # folders, and purged again. Needs an X display (it uses Xvfb when there
 # is none).
@@ -40,11 +40,11 @@ if ! { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
     exec tools/with-display.sh "$0" "${args[@]}"
 fi
 
-version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-title=$(tools/screenshot.sh --title)  # the program's own, from app/window.h
-read -r window_width window_height < <(sed -n \
-    's/^constexpr int windowWidth = \([0-9]*\), windowHeight = \([0-9]*\);$/\1 \2/p' app/window.h)
-[ -n "${window_height:-}" ] || { echo "check.sh: no window size found in app/window.h" >&2; exit 1; }
+# The version, the window, the line and the icon sizes the packages are made
+# with (cmake/facts.cmake).
+read_facts "$root"
+version=$BUMPMAP_VERSION title=$BUMPMAP_WINDOW_TITLE
+window_width=$BUMPMAP_WINDOW_WIDTH window_height=$BUMPMAP_WINDOW_HEIGHT
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-packages.XXXXXX")
 cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT
@@ -159,7 +159,7 @@ check_run() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     wait_for_no_window
-    same "$what's line" "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet')" "$(cat "$scratch/out")"
+    same "$what's line" "$BUMPMAP_CONFIRMATION_LINE" "$(cat "$scratch/out")"
     same "$what's standard error" "" "$(cat "$scratch/err")"
 }
 
@@ -206,7 +206,8 @@ check_deb() {
         "$(sed 's/ *([^)]*)//g; s/ | /|/g; s/, / /g' <<<"$depends")"
     grep -q 'libglut3.12 (>= ' <<<"$depends" && pass "Depends gives versions" || fail "no versions: $depends"
 
-    same "its files" "$(cat <<'FILES'
+    local size
+    same "its files" "$({ cat <<'FILES'
 /usr/bin/bumpmap
 /usr/lib/bumpmap/bumpmap
 /usr/share/applications/bumpmap.desktop
@@ -214,11 +215,10 @@ check_deb() {
 /usr/share/bumpmap/Data/white.bmp
 /usr/share/doc/bumpmap/changelog.gz
 /usr/share/doc/bumpmap/copyright
-/usr/share/icons/hicolor/256x256/apps/bumpmap.png
-/usr/share/icons/hicolor/48x48/apps/bumpmap.png
 /usr/share/man/man1/bumpmap.1.gz
 FILES
-)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
+        for size in $BUMPMAP_ICON_SIZES; do echo "/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
+    } | sort)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
 
     local unpacked=$scratch/root
     dpkg-deb -x "$deb" "$unpacked"
@@ -235,8 +235,7 @@ FILES
     same "the desktop entry starts it in its data folder, with its icon" \
         "Exec=/usr/bin/bumpmap Path=/usr/share/bumpmap Icon=bumpmap" \
         "$(grep -E '^(Exec|Path|Icon)=' "$entry" | paste -sd' ')"
-    local size
-    for size in 48 256; do
+    for size in $BUMPMAP_ICON_SIZES; do
         same "the ${size}x$size icon" "${size}x$size" \
             "$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png")"
     done
@@ -271,9 +270,11 @@ check_install() {
     apt-get purge -y -q bumpmap >>"$scratch/apt.log" 2>&1 || fail "apt-get purge: $(tail -n 5 "$scratch/apt.log")"
     same "the packages after the purge are those before" "$packages_before" \
         "$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)"
-    local left=""
+    local left="" icons="" size
+    for size in $BUMPMAP_ICON_SIZES; do icons+=" /usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
+    # shellcheck disable=SC2086 # one word an icon
     for file in /usr/bin/bumpmap /usr/lib/bumpmap /usr/share/bumpmap /usr/share/doc/bumpmap /usr/share/man/man1/bumpmap.1.gz \
-                /usr/share/applications/bumpmap.desktop /usr/share/icons/hicolor/{48x48,256x256}/apps/bumpmap.png; do
+                /usr/share/applications/bumpmap.desktop $icons; do
         [ -e "$file" ] && left+=" $file"
     done
     [ -z "$left" ] && pass "the purge left none of its files" || fail "left after the purge:$left"
@@ -353,7 +354,7 @@ FILES
         "$(grep -v -e '^freeglut (.*): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect'$'\r''$' \
                    -e "^This is quite likely caused by a bad '-display' parameter"$'\r''$' "$scratch/zip-err")"
     same "bumpmap.exe's line, and status 0 once its window is closed" \
-        "$(printf 'Testing: Alle n\370dvendige extensions st\370ttet\r\n[ exit code 0 ]\r')" "$(cat "$out")"
+        "$(printf '%s\r\n[ exit code 0 ]\r' "$BUMPMAP_CONFIRMATION_LINE")" "$(cat "$out")"
 }
 
 check_deb

@@ -31,3 +31,25 @@ if [ -n "${BASH_VERSION:-}" ] && [ "${BASH_SOURCE[0]}" = "$0" ]; then
     print_usage "$0" >&2
     exit 2
 fi
+
+# read_facts FOLDER: sets what cmake/facts.cmake writes once as shell
+# variables: BUMPMAP_VERSION, BUMPMAP_WINDOW_TITLE, BUMPMAP_WINDOW_X and _Y,
+# BUMPMAP_WINDOW_WIDTH and _HEIGHT, BUMPMAP_CONFIRMATION_LINE (ISO 8859-1
+# bytes, no line end) and BUMPMAP_ICON_SIZES (separated by spaces). FOLDER is
+# a configured build folder (the facts it was configured with, from its
+# facts.sh) or the source tree (cmake/facts.cmake as it stands, read with
+# cmake, for a script that has no build to ask).
+read_facts() {
+    if [ -f "$1/facts.sh" ]; then
+        . "$1/facts.sh"
+    elif [ -f "$1/cmake/facts_files.cmake" ]; then
+        set -- "$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-facts.XXXXXX")" "$1"
+        cmake -DFACTS_DIR="$1" -P "$2/cmake/facts_files.cmake" >/dev/null && . "$1/facts.sh"
+        set -- "$?" "$1"
+        rm -rf "$2"
+        return "$1"
+    else
+        echo "read_facts: $1 is neither a configured build folder nor the source tree" >&2
+        return 1
+    fi
+}

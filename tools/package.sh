@@ -5,7 +5,7 @@
 #   bumpmap-VERSION-win64.zip    for Windows, cross-built with MinGW-w64 and
 #                                packed by CPack
 # both from the CMake install rules (cmake/packaging.cmake), VERSION being
-# project()'s. Installs what is missing (as root).
+# the one in cmake/facts.cmake. Installs what is missing (as root).
 #
 #   tools/package.sh             both
 #   tools/package.sh deb|zip     one of them
@@ -18,8 +18,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 
-version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "no VERSION in CMakeLists.txt's project()" >&2; exit 1; }
+read_facts "$root"
+version=$BUMPMAP_VERSION
 deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"
 

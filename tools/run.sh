@@ -21,4 +21,4 @@ cmake --build --preset default -j"$(nproc)" --target bumpmap
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec build/app/bumpmap "$@"
 fi
-exec tools/screenshot.sh "$PWD/screenshot.png" build/app/bumpmap "$@"
+BUMPMAP_BUILD_DIR=$PWD/build exec tools/screenshot.sh "$PWD/screenshot.png" build/app/bumpmap "$@"

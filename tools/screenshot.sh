@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program for a few seconds under a private Xvfb and saves a
-# picture of its window, found by its title. The title is read from
-# app/window.h, where the program takes it from, so it is written once.
+# picture of its window, found by its title. The title is the one the
+# program was built with: that of the build folder BUMPMAP_BUILD_DIR, or of
+# the source tree's cmake/facts.cmake when that is unset.
 #
 #   tools/screenshot.sh SHOT COMMAND [ARGUMENT...]
 #   tools/screenshot.sh --title          prints the title it looks for
@@ -11,17 +12,15 @@
 # the window is saved to SHOT (a PNG) and COMMAND is ended with SIGTERM, and
 # waited for. Used by tools/run.sh and tools/windows.sh with no display.
 #
-# Environment: BUMPMAP_SECONDS (how long the window runs before it is saved,
+# Environment: BUMPMAP_BUILD_DIR (the build folder COMMAND comes from, for
+# its title), BUMPMAP_SECONDS (how long the window runs before it is saved,
 # 4 by default), TMPDIR (where xvfb-run keeps the server's files).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-title=$(sed -n 's/^inline constexpr char windowTitle\[\] = "\(.*\)";$/\1/p' "$root/app/window.h")
-if [ -z "$title" ]; then
-    echo "screenshot.sh: no windowTitle found in $root/app/window.h" >&2
-    exit 1
-fi
+read_facts "${BUMPMAP_BUILD_DIR:-$root}"
+title=$BUMPMAP_WINDOW_TITLE
 
 usage() { echo "usage: tools/screenshot.sh SHOT COMMAND [ARGUMENT...] | --title" >&2; exit 2; }
 

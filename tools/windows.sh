@@ -113,7 +113,7 @@ run_program() {
         wine "$build/app/bumpmap.exe" "$@"
         return
     fi
-    tools/screenshot.sh "$root/screenshot-windows.png" "$0" under-wine "$@"
+    BUMPMAP_BUILD_DIR=$build tools/screenshot.sh "$root/screenshot-windows.png" "$0" under-wine "$@"
 }
 
 # The program under a Wine started under the X server it finds (the one

@@ -57,15 +57,12 @@ void modelTransformModel(double angleDegrees, Matrix m) {
     m[15] = 1.0;
 }
 
-TEST(Window, OpensAt100100With800x600AndItsTitleWhateverTheCommandLineSays) {
-    // What users and scripts know the window by; the rest of the tests, the
-    // tools and the scripts take these values from app/window.h.
-    EXPECT_STREQ(windowTitle, "Velmo's Per-Pixel Bumpmapping Tutorial");
-    EXPECT_EQ(windowX, 100);
-    EXPECT_EQ(windowY, 100);
-    EXPECT_EQ(windowWidth, 800);
-    EXPECT_EQ(windowHeight, 600);
-
+TEST(Window, OpensAtItsPlaceAndSizeWithItsTitleWhateverTheCommandLineSays) {
+    // What users and scripts know the window by is written once, in
+    // cmake/facts.cmake; app/window.h, the scripts, the page's tests and the
+    // packages all read it from the files the build writes from there
+    // (tests/cmake/facts_test.cmake changes each fact and follows it).
+    //
     // GLUT takes -geometry from the command line; the program's own position
     // and size are set afterwards and win.
     static char program[] = "bumpmap", geometry[] = "-geometry", value[] = "320x200+7+9";

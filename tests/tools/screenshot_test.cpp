@@ -1,6 +1,7 @@
 // tools/screenshot.sh, which tools/run.sh and tools/windows.sh use with no
-// display: the window it looks for is the program's, by the title in
-// app/window.h, and the command it runs gets exactly the arguments it was
+// display: the window it looks for is the program's, by the title the
+// program was built with (its build folder's, or the source tree's when it
+// is given none), and the command it runs gets exactly the arguments it was
 // handed, none of its own among them.
 #include <gtest/gtest.h>
 
@@ -15,9 +16,12 @@ namespace {
 const std::string script = BUMPMAP_SOURCE_DIR "/tools/screenshot.sh";
 
 TEST(Screenshot, LooksForTheWindowByTheProgramsTitle) {
-    const ChildResult r = runChild({"/bin/bash", script, "--title"}, "");
-    EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(windowTitle) + "\n");
+    for (const char* buildDir : {"BUMPMAP_BUILD_DIR=" BUMPMAP_BUILD_DIR, "BUMPMAP_BUILD_DIR="}) {
+        SCOPED_TRACE(buildDir);
+        const ChildResult r = runChild({"/bin/bash", script, "--title"}, "", "", {buildDir});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(windowTitle) + "\n");
+    }
 }
 
 TEST(Screenshot, HandsTheCommandExactlyItsArguments) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "scene/stage_frame.h"
 #include "tests/support/drawn_picture.h"
 
@@ -40,8 +41,8 @@ TEST(PageStills, AgreeWithTheShadingModel) {
         SCOPED_TRACE(c.name);
         Picture picture;
         ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + c.name, picture));
-        ASSERT_EQ(picture.width, 800);
-        ASSERT_EQ(picture.height, 600);
+        ASSERT_EQ(picture.width, facts::windowWidth);
+        ASSERT_EQ(picture.height, facts::windowHeight);
         expectAgreesWithModel(picture, stageAngle, c.output, 60000, normals);
     }
 }
@@ -79,8 +80,8 @@ TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
         }
         Picture picture;
         ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + file, picture));
-        ASSERT_EQ(picture.width, 800);
-        ASSERT_EQ(picture.height, 600);
+        ASSERT_EQ(picture.width, facts::windowWidth);
+        ASSERT_EQ(picture.height, facts::windowHeight);
         const shading::Output output = stage == "normal"  ? shading::Output::normal
                                        : stage == "light" ? shading::Output::light
                                                           : shading::Output::diffuse;

@@ -3,11 +3,14 @@
 // folders, a fresh page of its own for each case, and what counts as a
 // problem in a page.
 //
-// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default) and
-// BUMPMAP_PAGE_STILLS_TEST the native program that holds the stills to the
-// shading model (build/tests/web/page_stills_test by default).
+// BUMPMAP_WEB_SITE names the page's folder (build-web/ by default),
+// BUMPMAP_WEB_FACTS the facts the page was built with (the window's title,
+// the confirmation line: build-web-cmake/facts.json, which the web build
+// writes from cmake/facts.cmake, by default) and BUMPMAP_PAGE_STILLS_TEST the
+// native program that holds the stills to the shading model
+// (build/tests/web/page_stills_test by default).
 import { after } from 'node:test';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,7 +22,9 @@ export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = process.env.BUMPMAP_WEB_SITE || join(root, 'build-web');
 export const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'build/tests/web/page_stills_test');
 
-export const confirmation = 'Testing: Alle n\u00f8dvendige extensions st\u00f8ttet\n';
+export const facts = JSON.parse(
+  readFileSync(process.env.BUMPMAP_WEB_FACTS || join(root, 'build-web-cmake/facts.json'), 'utf8'));
+export const confirmation = `${facts.confirmationLine}\n`;
 
 // The engines named on the command line, or both.
 export function chosenEngines() {

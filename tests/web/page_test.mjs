@@ -20,11 +20,9 @@ import { join } from 'node:path';
 
 import { launchBrowser } from '../../tools/browser.mjs';
 import {
-  chosenEngines, confirmation, consoleText, ended, openPage, problems, scratchFolder, site, sleep, startedUp,
+  chosenEngines, confirmation, consoleText, ended, facts, openPage, problems, scratchFolder, site, sleep, startedUp,
   stillsTest, writeStill,
 } from './page_support.mjs';
-
-const title = "Velmo's Per-Pixel Bumpmapping Tutorial";
 
 // A copy of the page's folder with one file (a picture, the page) changed by
 // `damage` (its bytes in, new bytes out, or null to leave it out).
@@ -67,7 +65,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('start-up: the title, the confirmation line with both ø, no error', async (t) => {
     const page = await openPage(t, browser);
     await page.waitFor(startedUp);
-    assert.equal(await page.evaluate('document.title'), title);
+    assert.equal(await page.evaluate('document.title'), facts.windowTitle);
     assert.equal(await consoleText(page, 'stdout'), confirmation);
     assert.equal(await consoleText(page, 'stderr'), '');
     assert.equal(await page.evaluate(ended), false);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "textures/cube_map_texels.h"
 
 // The two stills of the cube (light vectors and the final frame) are drawn at
@@ -40,7 +41,7 @@ inline std::string turnFrameName(int i) {
 // middle size x size: the cube reaches at most 73% of the way from a frame's
 // centre to its edge at any angle, so the cut keeps all of it.
 constexpr float iconAngle = 240.0f;
-constexpr int iconSizes[] = {48, 256};  // the hicolor sizes the packages ship
+inline constexpr auto& iconSizes = facts::iconSizes;  // the hicolor sizes the packages ship
 constexpr int iconFrame(int size) { return (size * 4 / 3 + 1) / 2 * 2; }
 
 // "icon-48.png" and so on, inside the output folder.
