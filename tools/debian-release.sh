@@ -25,7 +25,7 @@
 # ones, which are copied in and set for the command too.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$bumpmap_root
 
 cache=
 copies=()

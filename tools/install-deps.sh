@@ -21,7 +21,7 @@
 # Environment: BUMPMAP_APT_LOCK_SECONDS (above).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 
 mapfile -t wanted < "${1:-tools/packages.txt}"
 

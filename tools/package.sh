@@ -14,11 +14,11 @@
 # Environment: JOBS (parallel build jobs, by default every core).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 
-version=$(sed -n 's/^project(bumpmap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(bumpmap_version)
 [ -n "$version" ] || { echo "no VERSION in CMakeLists.txt's project()" >&2; exit 1; }
 deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"

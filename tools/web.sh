@@ -15,10 +15,12 @@
 #   tools/web.sh picture            rewrites docs/web-page.png, the README's picture of the page
 #
 # Environment: NODE_PATH (Debian's /usr/share/nodejs is put first), CHROMIUM
-# (the browser, /usr/bin/chromium by default), TMPDIR (the browser's profile).
+# (the browser, /usr/bin/chromium by default), DISPLAY (used by the tests and
+# the frame rate if it answers, otherwise a private Xvfb), TMPDIR (the
+# browser's profile).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 
 # emscripten runs JavaScript tools of its own that need Debian's node
 # modules; a node that is not Debian's does not look there by itself.
@@ -31,8 +33,7 @@ install_missing() { tools/install-deps.sh tools/web-packages.txt; }
 
 build_page() {
     install_missing
-    cmake --preset web >/dev/null
-    cmake --build --preset web -j"$(nproc)"
+    configure_and_build web
     printf 'The page: %s (%s KiB)\n' "$PWD/build-web/index.html" "$(du -sk build-web | cut -f1)"
 }
 
@@ -56,8 +57,7 @@ install_driver() {
 prepare_tests() {
     install_driver
     tools/install-deps.sh
-    cmake --preset default >/dev/null
-    cmake --build --preset default -j"$(nproc)" --target page_stills_test >/dev/null
+    configure_and_build default --target page_stills_test >/dev/null
 }
 
 engines_named() {
@@ -79,8 +79,9 @@ case "${1:-}" in
         # no node, as CI's is when it runs tools/test.sh).
         node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
-        tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null
-        tools/with-display.sh node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
+        use_display
+        node tests/web/page_test.mjs "${@:2}" </dev/null
+        node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
     serve)
         port=${2:-8000}
         build_page
@@ -90,8 +91,9 @@ case "${1:-}" in
         build_page
         install_driver
         tools/install-deps.sh  # Xvfb
-        cmake --build --preset web --target web_empty_loop >/dev/null
-        tools/with-display.sh node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
+        build_preset web --target web_empty_loop >/dev/null
+        use_display
+        node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
     picture)
         build_page
         install_driver

@@ -19,7 +19,7 @@
 # TMPDIR (the Wine prefix of each run).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 root=$PWD
 build="$root/build-windows"
 # freeglut and GoogleTest built for Windows: made once, kept with the build.
@@ -95,14 +95,11 @@ build_deps() {
 build_program() {
     install_missing
     build_deps
-    cmake --preset windows >/dev/null
-    cmake --build --preset windows -j"$(nproc)"
+    configure_and_build windows
 }
 
 # start_wine and stop_wine: a fresh Wine prefix for this run.
 source "$root/tools/wine.sh"
-
-display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 
 run_program() {
     if display_answers; then
@@ -134,7 +131,7 @@ case "${1:-}" in
     test)
         # Wine's background processes keep the display they first meet: the
         # whole run goes under the X server the tests use.
-        display_answers || exec tools/with-display.sh "$0" test
+        use_display
         build_program && run_tests ;;
     "") build_program && run_program ;;
     under-wine) shift; run_under_wine "$@" ;;  # run_program's own step, under Xvfb
