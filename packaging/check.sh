@@ -23,7 +23,7 @@ set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
-tools/install-deps.sh packaging/packages.txt && tools/install-deps.sh tools/windows-packages.txt
+tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
 root=$PWD
 install=0
 if [ "${1:-}" == "--install" ]; then

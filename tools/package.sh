@@ -24,7 +24,7 @@ deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"
 
 make_deb() {
-    tools/install-deps.sh packaging/packages.txt
+    tools/install-deps.sh tools/packages/packaging.txt
     local logged
     logged=$(dpkg-parsechangelog -l debian/changelog -S Version)
     if [ "$logged" != "$version" ]; then

@@ -26,10 +26,10 @@ cd "$bumpmap_root"
 # modules; a node that is not Debian's does not look there by itself.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# What building, serving and testing the page needs (tools/web-packages.txt:
+# What building, serving and testing the page needs (tools/packages/web.txt:
 # emscripten with its node, and Chromium for the tests), installed by the
 # project's installer.
-install_missing() { tools/install-deps.sh tools/web-packages.txt; }
+install_missing() { tools/install-deps.sh tools/packages/web.txt; }
 
 build_page() {
     install_missing
@@ -43,7 +43,7 @@ build_page() {
 # when the lockfile has changed. npm is Debian's own package where there is
 # no npm yet (Debian's nodejs, which emscripten brings, comes without it).
 install_driver() {
-    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/web-npm-packages.txt
+    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/packages/npm.txt
     local stamp=tests/web/node_modules/.installed-lockfile
     cmp -s tests/web/package-lock.json "$stamp" 2>/dev/null && return 0
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund \

@@ -25,9 +25,9 @@ build="$root/build-windows"
 # freeglut and GoogleTest built for Windows: made once, kept with the build.
 deps="$build/deps"
 
-# What building and running it needs (tools/windows-packages.txt: fonts-wine
+# What building and running it needs (tools/packages/windows.txt: fonts-wine
 # among them, for the glyphs of the window frames' buttons; see tools/wine.sh).
-install_missing() { tools/install-deps.sh tools/windows-packages.txt; }
+install_missing() { tools/install-deps.sh tools/packages/windows.txt; }
 
 # freeglut's source: Debian 12's package, used on every release (Debian 13's
 # is of the same upstream release, 3.4.0, and this archive may not serve
