@@ -97,7 +97,7 @@ case "${1:-}" in
     picture)
         build_page
         install_driver
-        node tools/web_picture.mjs docs/web-page.png ;;
+        node tests/web/web_picture.mjs docs/web-page.png ;;
     *)
         echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | picture" >&2
         exit 2 ;;
