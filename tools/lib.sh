@@ -96,10 +96,16 @@ build_targets() {
 
 # at_exit COMMAND: runs the shell command COMMAND when the script exits, pass
 # or fail (bash also when a signal ends it), before the commands given
-# earlier: what was set up last goes first. The scripts leave their EXIT
-# trap to it, so that what each part sets up is undone.
+# earlier: what was set up last goes first, and one that fails does not
+# stop the others. The scripts leave their EXIT trap to it, so that what
+# each part sets up is undone. A subshell (of bash) starts a list of its
+# own: it must not undo what the shell it came from set up.
 _bumpmap_at_exit=""
 at_exit() {
+    if [ "${_bumpmap_at_exit_shell:-}" != "${BASHPID:-$$}" ]; then
+        _bumpmap_at_exit_shell=${BASHPID:-$$}
+        _bumpmap_at_exit=""
+    fi
     _bumpmap_at_exit="{ $1; } || :${_bumpmap_at_exit:+; $_bumpmap_at_exit}"
     trap 'eval "$_bumpmap_at_exit"' EXIT
 }
