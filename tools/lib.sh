@@ -98,7 +98,7 @@ build_targets() {
 # or fail (bash also when a signal ends it), before the commands given
 # earlier: what was set up last goes first, and one that fails does not
 # stop the others. The scripts leave their EXIT trap to it, so that what
-# each part sets up is undone. A subshell (of bash) starts a list of its
+# each step sets up is undone. A subshell (of bash) starts a list of its
 # own: it must not undo what the shell it came from set up.
 _bumpmap_at_exit=""
 at_exit() {
