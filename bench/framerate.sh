@@ -11,41 +11,31 @@
 #   bench/framerate.sh [ROUNDS]      default 5 rounds
 #   bench/framerate.sh --profile     callgrind over a few hundred frames
 #
-# Environment: BUMPMAP_BUILD (a build folder with the benchmarks on; by
-# default the "bench" preset's, build-bench/, configured and built here),
-# RUN_SECONDS (measuring window per run, default 5), WARMUP_SECONDS
-# (default 1), PROFILE_FRAMES (300). Runs under the current DISPLAY, or its
-# own xvfb-run -a when there is none.
+# Environment: BUMPMAP_BUILD_DIR (a build folder with the benchmarks on,
+# relative to the repository or absolute; by default the "bench" preset's,
+# build-bench/, configured and built here), RUN_SECONDS (measuring window
+# per run, default 5), WARMUP_SECONDS (default 1), PROFILE_FRAMES (300).
+# Runs under the current DISPLAY if it answers, or its own Xvfb otherwise.
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root=$PWD
 
-if [ -z "${DISPLAY:-}" ]; then
-    # -noreset: between two runs no client is connected, and a server that
-    # resets then may refuse the next one.
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@"
-fi
-
 # The yardstick and the counter are built with the benchmarks, in a folder
 # of their own: the settings of any other build are left as they are.
-targets=(bumpmap empty_loop frame_counter make_data)
-if [ -z "${BUMPMAP_BUILD:-}" ]; then
-    build=$root/build-bench
-    cmake --preset bench >/dev/null
-    cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}" >/dev/null
-else
-    build=$BUMPMAP_BUILD
-    case $build in /*) ;; *) build=$root/$build ;; esac
-    if ! grep -q '^BUMPMAP_BENCHMARKS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-        echo "$build is not a build with the benchmarks on (-DBUMPMAP_BENCHMARKS=ON);" \
-             "leave BUMPMAP_BUILD unset to use the bench preset's build-bench/" >&2
-        exit 1
-    fi
-    cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+build=$(build_folder build-bench)
+if [ -n "${BUMPMAP_BUILD_DIR:-}" ] && ! grep -q '^BUMPMAP_BENCHMARKS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo "$build is not a build with the benchmarks on (-DBUMPMAP_BENCHMARKS=ON);" \
+         "leave BUMPMAP_BUILD_DIR unset to use the bench preset's build-bench/" >&2
+    exit 1
 fi
+build_targets bench bumpmap empty_loop frame_counter make_data
+
+# Between two runs no client is connected: the server must not reset then
+# (start_xvfb's -noreset).
+use_display
 
 if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
     "$build/tools/make_data/make_data" Data

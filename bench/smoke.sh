@@ -9,8 +9,7 @@
 # bench/framerate.sh).
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh  # as on a fresh machine: what is missing, as root
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$(nproc)"
+configure_and_build bench
 ctest --preset bench

@@ -20,8 +20,8 @@
 set -eu
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
+here=$bumpmap_root/fuzz
+root=$bumpmap_root
 suite=""
 if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
     suite=$(cd "$BUMPMAP_BMP_SUITE" && pwd) || { echo "BUMPMAP_BMP_SUITE: no folder $BUMPMAP_BMP_SUITE" >&2; exit 2; }
@@ -48,7 +48,7 @@ fuzzer="$root/build-fuzz/fuzz/${target}_fuzzer"
 
 build() {
     mkdir -p "$work"
-    (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
+    (cd "$root" && configure_and_build fuzz)
 }
 
 seedDirs() {

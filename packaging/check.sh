@@ -21,11 +21,10 @@
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
-tools/install-deps.sh packaging/packages.txt && tools/install-deps.sh tools/windows-packages.txt
+tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
 root=$PWD
-args=("$@")
 install=0
 if [ "${1:-}" == "--install" ]; then
     install=1
@@ -36,18 +35,14 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
-if ! { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
-    exec tools/with-display.sh "$0" "${args[@]}"
-fi
+use_display
 
 # The version, the window, the line and the icon sizes the packages are made
 # with (cmake/facts.cmake).
 read_facts "$root"
 version=$BUMPMAP_VERSION title=$BUMPMAP_WINDOW_TITLE
 window_width=$BUMPMAP_WINDOW_WIDTH window_height=$BUMPMAP_WINDOW_HEIGHT
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-packages.XXXXXX")
-cleanup() { rm -rf "$scratch"; }
-trap cleanup EXIT
+make_scratch packages
 
 failures=0
 fail() {
@@ -67,31 +62,10 @@ same() {
     fi
 }
 
-# The id of the program's window, if one is open.
-window_id() {
-    xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }'
-}
-
-# Waits up to 30 s for the program's window; answers its id.
-wait_for_window() {
-    local id
-    for _ in $(seq 150); do
-        id=$(window_id)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-
-# Waits up to 30 s for the window of a program that has ended to go. The
-# server closes it once it notices the connection gone, a moment after the
-# process ends; until then the next run's search would find this one.
-wait_for_no_window() {
-    for _ in $(seq 150); do
-        [ -z "$(window_id)" ] && return 0
-        sleep 0.2
-    done
-    fail "the window of a program that has ended is still open"
+# Waits for the window of a program that has ended to go, before the next
+# run looks for its own.
+window_gone() {
+    wait_for_no_window "$title" || fail "the window of a program that has ended is still open"
 }
 
 # The lit cube on its grey ground, in a picture of the window: in the middle
@@ -150,7 +124,7 @@ check_run() {
     shift 2
     (cd "$folder" && exec "$@" </dev/null >"$scratch/out" 2>"$scratch/err") &
     local pid=$! id
-    if id=$(wait_for_window); then
+    if id=$(wait_for_window "$title" "$pid"); then
         sleep 1  # a few frames
         check_window "$what" "$id" "$window_width" "$window_height" "${CHECK_CUBE:-check_lit_cube}"
     else
@@ -158,7 +132,7 @@ check_run() {
     fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    wait_for_no_window
+    window_gone
     same "$what's line" "$BUMPMAP_CONFIRMATION_LINE" "$(cat "$scratch/out")"
     same "$what's standard error" "" "$(cat "$scratch/err")"
 }
@@ -329,12 +303,11 @@ FILES
     # the exit code Windows gives it (Wine's own status may differ under load).
     source tools/wine.sh
     start_wine
-    trap 'stop_wine; cleanup' EXIT  # start_wine's trap, and ours
     printf '@bumpmap.exe\r\n@echo [ exit code %%errorlevel%% ]\r\n' >"$scratch/start.bat"
     local out=$scratch/zip-out
     (cd "$unpacked" && exec wine cmd /c "$(winepath -w "$scratch/start.bat")" </dev/null >"$out" 2>"$scratch/zip-err") &
     local pid=$! id
-    if id=$(wait_for_window); then
+    if id=$(wait_for_window "$title" "$pid"); then
         sleep 2
         # Wine draws the window's frame itself: the X window holds it too.
         import -window "$id" "$scratch/shot.png"
@@ -347,7 +320,7 @@ FILES
     for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
     [ $ended -eq 1 ] || { fail "bumpmap.exe did not end when its window was closed"; kill "$pid"; }
     wait "$pid" 2>/dev/null || true
-    wait_for_no_window
+    window_gone
     # freeglut's two lines about its query of the screen, which fails under
     # Wine (the README names them), and nothing of Wine's own.
     same "bumpmap.exe's standard error holds only freeglut's two lines" "" \

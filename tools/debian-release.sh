@@ -25,7 +25,7 @@
 # ones, which are copied in and set for the command too.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$bumpmap_root
 
 cache=
 copies=()
@@ -48,7 +48,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "$0 needs root: debootstrap, chroot and mount do" >&2
     exit 1
 fi
-"$repo/tools/install-deps.sh" "$repo/tools/debian-release-packages.txt"  # debootstrap, Debian's keys
+"$repo/tools/install-deps.sh" "$repo/tools/packages/debian-release.txt"  # debootstrap, Debian's keys
 
 # The archives this machine's own apt sources name.
 mirror=$("$repo/tools/debian-mirror.sh")

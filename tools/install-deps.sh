@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need: those
-# of tools/packages.txt, or of the list file named. Installs only what is
-# missing; as another user than root it names what is missing and the
-# command that root should run, and stops.
+# of tools/packages/desktop.txt, or of the list file named (every list is in
+# tools/packages/). Installs only what is missing; as another user than root
+# it names what is missing and the command that root should run, and stops.
 #
 #   tools/install-deps.sh [LIST_FILE]
 #
@@ -21,9 +21,9 @@
 # Environment: BUMPMAP_APT_LOCK_SECONDS (above).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 
-mapfile -t wanted < "${1:-tools/packages.txt}"
+mapfile -t wanted < "${1:-tools/packages/desktop.txt}"
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -10,9 +10,19 @@
 # leading comment block, the one place it is written: what the script does,
 # its commands and its environment variables.
 #
-# Written for POSIX sh, so that sh scripts source it as bash ones do.
+# The rest, each described where it is defined: the project's folder and
+# version, building a CMake preset with every core (or BUMPMAP_BUILD_DIR,
+# for the scripts that take a build folder), at_exit and the scratch
+# folder that goes with the script, the X display (the one in DISPLAY if it
+# answers, else a private Xvfb), and waiting for the program's window.
 #
-# Environment: none of its own.
+# Written for sh as dash and bash run it, so that sh scripts source it as
+# bash ones do. Every script lives one folder below the project's, which is
+# how the project's folder is found from the script's own path.
+#
+# Environment: BUMPMAP_BUILD_DIR (the build folder of the scripts that take
+# one), DISPLAY (whether it answers decides whether a private Xvfb is
+# started), TMPDIR (where the scratch folders and Xvfb's files go).
 
 # The comment lines at the top of SCRIPT, past the #! line, without their "#".
 print_usage() {
@@ -31,6 +41,160 @@ if [ -n "${BASH_VERSION:-}" ] && [ "${BASH_SOURCE[0]}" = "$0" ]; then
     print_usage "$0" >&2
     exit 2
 fi
+
+# The project's folder, absolute: the one above the script's own.
+bumpmap_root=$(cd "$(dirname "$0")/.." && pwd)
+
+# build_preset PRESET [ARGUMENT...]: builds the CMake build preset with every
+# core; ARGUMENTs go to cmake --build (--target NAME..., for one).
+build_preset() {
+    _bumpmap_preset=$1
+    shift
+    cmake --build --preset "$_bumpmap_preset" -j"$(nproc)" "$@"
+}
+
+# configure_and_build PRESET [ARGUMENT...]: configures the preset (its report
+# left out; its errors still show), then builds it as build_preset does.
+configure_and_build() {
+    cmake --preset "$1" >/dev/null && build_preset "$@"
+}
+
+# build_folder FOLDER: the build folder of the scripts that take
+# BUMPMAP_BUILD_DIR: that folder when it is set (absolute, or from the
+# project's folder), else the project's FOLDER (the preset's own).
+build_folder() {
+    case ${BUMPMAP_BUILD_DIR:-} in
+        "") echo "$bumpmap_root/$1" ;;
+        /*) echo "$BUMPMAP_BUILD_DIR" ;;
+        *) echo "$bumpmap_root/$BUMPMAP_BUILD_DIR" ;;
+    esac
+}
+
+# build_targets PRESET TARGET...: builds the TARGETs with every core, in
+# BUMPMAP_BUILD_DIR when it is set (a folder configured already), otherwise
+# with the CMake preset PRESET, configured first. Its report is left out;
+# its errors show.
+build_targets() {
+    _bumpmap_preset=$1
+    shift
+    if [ -n "${BUMPMAP_BUILD_DIR:-}" ]; then
+        cmake --build "$(build_folder .)" -j"$(nproc)" --target "$@" >/dev/null
+    else
+        configure_and_build "$_bumpmap_preset" --target "$@" >/dev/null
+    fi
+}
+
+# at_exit COMMAND: runs the shell command COMMAND when the script exits, pass
+# or fail (bash also when a signal ends it), before the commands given
+# earlier: what was set up last goes first, and one that fails does not
+# stop the others. The scripts leave their EXIT trap to it, so that what
+# each step sets up is undone. A subshell (of bash) starts a list of its
+# own: it must not undo what the shell it came from set up.
+_bumpmap_at_exit=""
+at_exit() {
+    if [ "${_bumpmap_at_exit_shell:-}" != "${BASHPID:-$$}" ]; then
+        _bumpmap_at_exit_shell=${BASHPID:-$$}
+        _bumpmap_at_exit=""
+    fi
+    _bumpmap_at_exit="{ $1; } || :${_bumpmap_at_exit:+; $_bumpmap_at_exit}"
+    trap 'eval "$_bumpmap_at_exit"' EXIT
+}
+
+# quoted VALUE: VALUE in single quotes, as the shell reads it back.
+quoted() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
+
+# make_scratch NAME: sets scratch to a new folder of its own under TMPDIR
+# (bumpmap-NAME.XXXXXX), removed when the script exits.
+make_scratch() {
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-$1.XXXXXX")
+    at_exit "rm -rf $(quoted "$scratch")"
+}
+
+# True when DISPLAY names an X display that answers.
+display_answers() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# start_xvfb: a private X server for the rest of the script, the one way the
+# scripts start one: DISPLAY and XAUTHORITY are set to it once it accepts
+# connections, and it is stopped when the script exits. -noreset: by default
+# the server resets itself whenever its last client leaves, and a client
+# that connects just then is refused ("failed to open display"); tests and
+# window searches come and go all the time. Xvfb picks the display itself
+# (-displayfd), the first one that no other server holds, by its files or by
+# its abstract socket, which a server in another folder tree (a chroot) has
+# without any file here to show it; and it writes the number only once it
+# is ready. Only holders of its cookie (in XAUTHORITY) may connect.
+start_xvfb() {
+    _bumpmap_x=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-xvfb.XXXXXX")
+    at_exit "rm -rf $(quoted "$_bumpmap_x")"
+    # A cookie for any display number: the server's number is not known yet.
+    printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
+        "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" | xauth -q -f "$_bumpmap_x/cookie" nmerge - 2>/dev/null
+    Xvfb -displayfd 3 -auth "$_bumpmap_x/cookie" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$_bumpmap_x/display" </dev/null >"$_bumpmap_x/log" 2>&1 &
+    _bumpmap_xvfb_pid=$!
+    at_exit "kill $_bumpmap_xvfb_pid 2>/dev/null && wait $_bumpmap_xvfb_pid 2>/dev/null"
+    # The number comes as one line, once the server is ready.
+    _bumpmap_deadline=$(($(date +%s) + 30))
+    until [ "$(wc -l <"$_bumpmap_x/display")" -ge 1 ]; do
+        if ! kill -0 "$_bumpmap_xvfb_pid" 2>/dev/null || [ "$(date +%s)" -ge "$_bumpmap_deadline" ]; then
+            cat "$_bumpmap_x/log" >&2
+            echo "Xvfb did not start; its log is above" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    DISPLAY=:$(head -n 1 "$_bumpmap_x/display")
+    XAUTHORITY=$_bumpmap_x/cookie
+    export DISPLAY XAUTHORITY
+}
+
+# use_display: the display in DISPLAY when it answers, otherwise a private
+# Xvfb (start_xvfb) for the rest of the script.
+use_display() {
+    display_answers || start_xvfb
+}
+
+# How long a program's window may take to open, or to go once the program
+# has ended. Making a fresh Wine prefix alone takes about 20 seconds, more
+# on a loaded machine; a shorter limit only fails a slow machine, a longer
+# one only makes a failure wait longer.
+window_seconds=120
+
+# window_id TITLE: the id of the first window titled TITLE on the display,
+# if one is open.
+window_id() {
+    xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1; exit }'
+}
+
+# wait_for_window TITLE [PID]: waits for a window titled TITLE and prints its
+# id. Fails with status 1 when none opens within window_seconds, and with
+# status 2 as soon as process PID (the program, when given) has ended.
+wait_for_window() {
+    _bumpmap_deadline=$(($(date +%s) + window_seconds))
+    while :; do
+        _bumpmap_id=$(window_id "$1")
+        [ -z "$_bumpmap_id" ] || { echo "$_bumpmap_id"; return 0; }
+        [ -z "${2:-}" ] || kill -0 "$2" 2>/dev/null || return 2
+        [ "$(date +%s)" -lt "$_bumpmap_deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_for_no_window TITLE: waits for the window titled TITLE to go, within
+# window_seconds. The server closes a program's window once it notices the
+# connection gone, a moment after the process ends; until then a search for
+# the next run's window would find this one.
+wait_for_no_window() {
+    _bumpmap_deadline=$(($(date +%s) + window_seconds))
+    while [ -n "$(window_id "$1")" ]; do
+        [ "$(date +%s)" -lt "$_bumpmap_deadline" ] || return 1
+        sleep 0.1
+    done
+}
 
 # read_facts FOLDER: sets what cmake/facts.cmake writes once as shell
 # variables: BUMPMAP_VERSION, BUMPMAP_WINDOW_TITLE, BUMPMAP_WINDOW_X and _Y,

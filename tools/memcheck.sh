@@ -20,35 +20,27 @@
 # otherwise a private Xvfb), TMPDIR (its scratch folder).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 root="$PWD"
 frames="${1:-30}"
-if [ -z "${BUMPMAP_BUILD_DIR:-}" ]; then
-    build="$root/build"
-    cmake --preset default >/dev/null
-    cmake --build --preset default -j"$(nproc)" --target bumpmap stop_after_frames >/dev/null
-else
-    build=$BUMPMAP_BUILD_DIR
-    case $build in /*) ;; *) build="$root/$build" ;; esac
-    cmake --build "$build" -j"$(nproc)" --target bumpmap stop_after_frames >/dev/null
-fi
+build=$(build_folder build)
+build_targets default bumpmap stop_after_frames
 shim="$build/tests/support/libstop_after_frames.so"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-memcheck.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch memcheck
+use_display
 
 # memcheck LOG EXPECTED_STATUS [valgrind's program and arguments...]
 memcheck() {
     local log=$1 expected=$2 status=0
     shift 2
     # One llvmpipe thread keeps the run short and the reports readable.
-    LP_NUM_THREADS=0 "$root/tools/with-display.sh" \
-        valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-            --show-leak-kinds=definite --errors-for-leak-kinds=definite \
-            --suppressions="$root/tools/memcheck.supp" --gen-suppressions=all \
-            --trace-children=yes --keep-debuginfo=yes --num-callers=40 \
-            "$@" </dev/null >"$log" 2>&1 || status=$?
+    LP_NUM_THREADS=0 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+        --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+        --suppressions="$root/tools/memcheck.supp" --gen-suppressions=all \
+        --trace-children=yes --keep-debuginfo=yes --num-callers=40 \
+        "$@" </dev/null >"$log" 2>&1 || status=$?
     grep -E "ERROR SUMMARY|definitely lost" "$log" || true
     if [ "$status" -ne "$expected" ]; then
         cat "$log" >&2

@@ -14,7 +14,7 @@
 # Environment: JOBS (parallel build jobs, by default every core).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 
@@ -24,7 +24,7 @@ deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"
 
 make_deb() {
-    tools/install-deps.sh packaging/packages.txt
+    tools/install-deps.sh tools/packages/packaging.txt
     local logged
     logged=$(dpkg-parsechangelog -l debian/changelog -S Version)
     if [ "$logged" != "$version" ]; then

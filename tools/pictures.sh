@@ -13,26 +13,25 @@
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target stage_pictures >/dev/null
+configure_and_build default --target stage_pictures >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-stages-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-tools/with-display.sh build/tools/stage_pictures/stage_pictures "$work" </dev/null >/dev/null
+make_scratch stages
+use_display
+build/tools/stage_pictures/stage_pictures "$scratch" </dev/null >/dev/null
 
 out=docs/stages
 mkdir -p "$out"
 # No time stamps in the files, so a regeneration that changes nothing leaves
 # them byte for byte the same.
 still=(-define png:exclude-chunks=date,time)
-cp "$work/normal-map.png" "$work/light-vectors.png" "$work/final.png" "$out/"
+cp "$scratch/normal-map.png" "$scratch/light-vectors.png" "$scratch/final.png" "$out/"
 
 # Each face's name in the top left corner of its cell, in the cross laid out
 # as tools/stage_pictures/stage_pictures.h says: +Y above +Z, then -X +Z +X
 # -Z in a row, -Y below +Z.
-cell=$(( $(identify -format '%w' "$work/cube-map.png") / 4 ))
+cell=$(( $(identify -format '%w' "$scratch/cube-map.png") / 4 ))
 labels=()
 while read -r name column row; do
     labels+=(-annotate "+$((column * cell + 6))+$((row * cell + 4))" "$name")
@@ -44,17 +43,17 @@ done <<'CELLS'
 +Z 1 1
 -Z 3 1
 CELLS
-convert "$work/cube-map.png" -font DejaVu-Sans-Bold -pointsize 18 -gravity NorthWest \
+convert "$scratch/cube-map.png" -font DejaVu-Sans-Bold -pointsize 18 -gravity NorthWest \
     -fill white -stroke black -strokewidth 3 "${labels[@]}" \
     -stroke none "${labels[@]}" "${still[@]}" "$out/cube-map.png"
 
 # A full turn in about five seconds, repeating; frames store only what
 # changed from the one before.
-convert -delay 7 -loop 0 "$work"/turn/*.png -layers Optimize "$out/turn.gif"
+convert -delay 7 -loop 0 "$scratch"/turn/*.png -layers Optimize "$out/turn.gif"
 
 # The icons as the tool wrote them: they hold no time stamp.
 mkdir -p packaging/icons
-for icon in "$work"/icon-*.png; do
+for icon in "$scratch"/icon-*.png; do
     cp "$icon" "packaging/icons/bumpmap-${icon##*/icon-}"
 done
 

@@ -13,12 +13,9 @@
 # the window runs before its screenshot, 4 by default).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target bumpmap
+configure_and_build default --target bumpmap
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    exec build/app/bumpmap "$@"
-fi
+display_answers && exec build/app/bumpmap "$@"
 BUMPMAP_BUILD_DIR=$PWD/build exec tools/screenshot.sh "$PWD/screenshot.png" build/app/bumpmap "$@"

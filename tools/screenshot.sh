@@ -14,40 +14,34 @@
 #
 # Environment: BUMPMAP_BUILD_DIR (the build folder COMMAND comes from, for
 # its title), BUMPMAP_SECONDS (how long the window runs before it is saved,
-# 4 by default), TMPDIR (where xvfb-run keeps the server's files).
+# 4 by default), TMPDIR (where Xvfb keeps its files).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-root=$(cd "$(dirname "$0")/.." && pwd)
 
-read_facts "${BUMPMAP_BUILD_DIR:-$root}"
+read_facts "${BUMPMAP_BUILD_DIR:-$bumpmap_root}"
 title=$BUMPMAP_WINDOW_TITLE
 
 usage() { echo "usage: tools/screenshot.sh SHOT COMMAND [ARGUMENT...] | --title" >&2; exit 2; }
 
 # Under the X server: the program, its window, a pause, the picture.
 under_x() {
-    local shot=$1 seconds=$2 pid
+    local shot=$1 seconds=$2 pid id status=0
     shift 2
     "$@" </dev/null &
     pid=$!
     # The pause counts from the window: start-up may take long (making a
     # Wine prefix takes about 20 seconds), so it is waited for, within reason.
-    local tenths=0
-    until xwininfo -name "$title" >/dev/null 2>&1; do
-        running "$pid" || return 1
-        if [ $tenths -ge 1200 ]; then
-            echo "No window titled \"$title\" after 120 seconds: no screenshot." >&2
-            kill "$pid"
-            wait "$pid" || true
-            return 1
-        fi
-        sleep 0.1
-        tenths=$((tenths + 1))
-    done
+    id=$(wait_for_window "$title" "$pid") || status=$?
+    if [ $status -eq 1 ]; then
+        echo "No window titled \"$title\" after $window_seconds seconds: no screenshot." >&2
+        kill "$pid"
+        wait "$pid" || true
+        return 1
+    fi
+    running "$pid" || return 1
     sleep "$seconds"
     running "$pid" || return 1
-    local status=0
-    import -window "$title" "$shot" || status=$?
+    import -window "$id" "$shot" || status=$?
     kill "$pid"
     wait "$pid" || true  # gone before its X server goes
     return "$status"
@@ -64,7 +58,6 @@ running() {
 
 case "${1:-}" in
     --title) echo "$title"; exit 0 ;;
-    --under-x) shift; under_x "$@"; exit ;;  # the step run under Xvfb, below
     "" | -*) usage ;;
 esac
 [ $# -ge 2 ] || usage
@@ -74,10 +67,8 @@ seconds=${BUMPMAP_SECONDS:-4}
 rm -f "$shot"
 echo "No display: running under Xvfb, to save the window $seconds seconds after it opens."
 status=0
-# -noreset: the server would otherwise reset itself each time its last
-# client leaves (the xwininfo that looks for the window is one, ten times a
-# second), refusing the program if it connects just then.
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" --under-x "$shot" "$seconds" "$@" || status=$?
+start_xvfb
+under_x "$shot" "$seconds" "$@" || status=$?
 if [ "$status" -ne 0 ] || [ ! -s "$shot" ]; then
     echo "No screenshot was taken (status $status)." >&2
     exit 1

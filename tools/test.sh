@@ -13,7 +13,7 @@
 # used; otherwise a private Xvfb), TMPDIR (the tests' scratch files).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 tools/install-deps.sh
 jobs=$(nproc)
 
@@ -22,7 +22,7 @@ cmake --preset default
 # BMP suite's line, among others) is left out; its errors still show.
 cmake --preset sanitize >/dev/null
 for preset in default sanitize; do
-    cmake --build --preset "$preset" -j"$jobs"
+    build_preset "$preset"
 done
 
 # LeakSanitizer checks the tests of pure code; the window tests leave leaks to
@@ -32,8 +32,8 @@ done
 # on softpipe as well as llvmpipe (Mesa's default), a tolerance that fits
 # one rasteriser's rounding only shows up here rather than on another
 # machine's driver.
-tools/with-display.sh bash -c "
-    ctest --preset default -j$jobs &&
-    ctest --preset sanitize -j$jobs &&
-    echo 'The window tests again, on softpipe:' &&
-    GALLIUM_DRIVER=softpipe ctest --preset default -L gl -j$jobs"
+use_display
+ctest --preset default -j"$jobs"
+ctest --preset sanitize -j"$jobs"
+echo 'The window tests again, on softpipe:'
+GALLIUM_DRIVER=softpipe ctest --preset default -L gl -j"$jobs"

@@ -15,24 +15,25 @@
 #   tools/web.sh picture            rewrites docs/web-page.png, the README's picture of the page
 #
 # Environment: NODE_PATH (Debian's /usr/share/nodejs is put first), CHROMIUM
-# (the browser, /usr/bin/chromium by default), TMPDIR (the browser's profile).
+# (the browser, /usr/bin/chromium by default), DISPLAY (used by the tests and
+# the frame rate if it answers, otherwise a private Xvfb), TMPDIR (the
+# browser's profile).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 
 # emscripten runs JavaScript tools of its own that need Debian's node
 # modules; a node that is not Debian's does not look there by itself.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# What building, serving and testing the page needs (tools/web-packages.txt:
+# What building, serving and testing the page needs (tools/packages/web.txt:
 # emscripten with its node, and Chromium for the tests), installed by the
 # project's installer.
-install_missing() { tools/install-deps.sh tools/web-packages.txt; }
+install_missing() { tools/install-deps.sh tools/packages/web.txt; }
 
 build_page() {
     install_missing
-    cmake --preset web >/dev/null
-    cmake --build --preset web -j"$(nproc)"
+    configure_and_build web
     printf 'The page: %s (%s KiB)\n' "$PWD/build-web/index.html" "$(du -sk build-web | cut -f1)"
 }
 
@@ -42,7 +43,7 @@ build_page() {
 # when the lockfile has changed. npm is Debian's own package where there is
 # no npm yet (Debian's nodejs, which emscripten brings, comes without it).
 install_driver() {
-    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/web-npm-packages.txt
+    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/packages/npm.txt
     local stamp=tests/web/node_modules/.installed-lockfile
     cmp -s tests/web/package-lock.json "$stamp" 2>/dev/null && return 0
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund \
@@ -56,8 +57,7 @@ install_driver() {
 prepare_tests() {
     install_driver
     tools/install-deps.sh
-    cmake --preset default >/dev/null
-    cmake --build --preset default -j"$(nproc)" --target page_stills_test >/dev/null
+    configure_and_build default --target page_stills_test >/dev/null
 }
 
 engines_named() {
@@ -79,8 +79,9 @@ case "${1:-}" in
         # no node, as CI's is when it runs tools/test.sh).
         node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
-        tools/with-display.sh node tests/web/page_test.mjs "${@:2}" </dev/null
-        tools/with-display.sh node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
+        use_display
+        node tests/web/page_test.mjs "${@:2}" </dev/null
+        node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
     serve)
         port=${2:-8000}
         build_page
@@ -90,12 +91,13 @@ case "${1:-}" in
         build_page
         install_driver
         tools/install-deps.sh  # Xvfb
-        cmake --build --preset web --target web_empty_loop >/dev/null
-        tools/with-display.sh node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
+        build_preset web --target web_empty_loop >/dev/null
+        use_display
+        node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
     picture)
         build_page
         install_driver
-        node tools/web_picture.mjs docs/web-page.png ;;
+        node tests/web/web_picture.mjs docs/web-page.png ;;
     *)
         echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | picture" >&2
         exit 2 ;;

@@ -19,16 +19,16 @@
 # TMPDIR (the Wine prefix of each run).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$(dirname "$0")/.."
+cd "$bumpmap_root"
 root=$PWD
 build="$root/build-windows"
 # freeglut and GoogleTest built for Windows: made once, in a folder of their
 # own that both Windows presets (windows, package-windows) find them in.
 deps="$root/build-windows-deps"
 
-# What building and running it needs (tools/windows-packages.txt: fonts-wine
+# What building and running it needs (tools/packages/windows.txt: fonts-wine
 # among them, for the glyphs of the window frames' buttons; see tools/wine.sh).
-install_missing() { tools/install-deps.sh tools/windows-packages.txt; }
+install_missing() { tools/install-deps.sh tools/packages/windows.txt; }
 
 # freeglut's source: Debian 12's package, used on every release (Debian 13's
 # is of the same upstream release, 3.4.0, and this archive may not serve
@@ -98,14 +98,11 @@ build_deps() {
 build_program() {
     install_missing
     build_deps
-    cmake --preset windows >/dev/null
-    cmake --build --preset windows -j"$(nproc)"
+    configure_and_build windows
 }
 
 # start_wine and stop_wine: a fresh Wine prefix for this run.
 source "$root/tools/wine.sh"
-
-display_answers() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 
 run_program() {
     if display_answers; then
@@ -137,7 +134,7 @@ case "${1:-}" in
     test)
         # Wine's background processes keep the display they first meet: the
         # whole run goes under the X server the tests use.
-        display_answers || exec tools/with-display.sh "$0" test
+        use_display
         build_program && run_tests ;;
     "") build_program && run_program ;;
     under-wine) shift; run_under_wine "$@" ;;  # run_program's own step, under Xvfb

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs under Wine
-# (tools/windows.sh, packaging/check.sh): start_wine sets up a Wine of their
-# own for the run, and removes it again when the script exits.
+# (tools/windows.sh, packaging/check.sh), after tools/lib.sh: start_wine sets
+# up a Wine of their own for the run, and removes it again when the script
+# exits (lib.sh's at_exit).
 #
 #   . tools/wine.sh && start_wine    then run programs with wine
 #
@@ -25,7 +26,7 @@ fi
 start_wine() {
     WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-wine.XXXXXX")
     export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${BUMPMAP_WINEDEBUG:--all}"
-    trap 'stop_wine' EXIT
+    at_exit stop_wine
     echo "Making a fresh Wine prefix for this run (about 20 seconds)"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1

@@ -5,12 +5,10 @@
 #   tools/with-display.sh COMMAND [ARGUMENT...]
 #   tools/with-display.sh ctest --preset default    the tests by hand
 #
-# Environment: DISPLAY (the display to use if it answers).
+# Environment: DISPLAY (the display to use if it answers), TMPDIR (where the
+# private Xvfb keeps its files).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    exec "$@"
-fi
-# -noreset: the server would otherwise reset whenever its last client leaves,
-# refusing a test that connects at that moment.
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$@"
+display_answers && exec "$@"
+start_xvfb
+"$@"

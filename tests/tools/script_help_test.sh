@@ -14,14 +14,14 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/bin" "$scratch/work"
 calls=$scratch/calls
 for tool in apt apt-get apt-cache dpkg dpkg-query dpkg-buildpackage dpkg-deb cmake ctest cpack make ninja \
-            cc gcc g++ c++ clang clang++ xvfb-run Xvfb xdpyinfo wine wine64 wineboot wineserver node emcc \
+            cc gcc g++ c++ clang clang++ xvfb-run Xvfb xauth xdpyinfo wine wine64 wineboot wineserver node emcc \
             valgrind lintian sudo su chromium convert import; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 97\n' "$tool" "$calls" >"$scratch/bin/$tool"
     chmod +x "$scratch/bin/$tool"
 done
 
 # The scripts: every shell script in the folders that hold them.
-mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging -type f \
+mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -type f \
     \( -name '*.sh' -o \( -perm -u+x -exec sh -c 'head -c2 "$1" | grep -q "#!"' _ {} \; \) \) -print | sort -u)
 
 passed=0 failed=0

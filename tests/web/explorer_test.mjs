@@ -18,7 +18,7 @@ import { createReadStream, readFileSync, statSync, writeFileSync } from 'node:fs
 import { createServer } from 'node:http';
 import { join, normalize } from 'node:path';
 
-import { launchBrowser } from '../../tools/browser.mjs';
+import { launchBrowser } from './browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, ended, openPage as openPageIn, problems, root, scratchFolder, site,
   sleep, startedUp, stillsTest, writeStill,

@@ -3,20 +3,20 @@
 // docs/stages/final.png) above its console, with the explorer's controls
 // beside it. Run by tools/web.sh picture:
 //
-//   node tools/web_picture.mjs OUTPUT.png
+//   node tests/web/web_picture.mjs OUTPUT.png
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './browser.mjs';
-import { servePage } from './serve_page.mjs';
+import { servePage } from '../../tools/serve_page.mjs';
 
 const output = process.argv[2];
 if (!output) {
-  console.error('usage: node tools/web_picture.mjs OUTPUT.png');
+  console.error('usage: node tests/web/web_picture.mjs OUTPUT.png');
   process.exit(2);
 }
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const { server, url } = await servePage(join(root, 'build-web'));
 const browser = await launchBrowser({ windowSize: '1300,1000' });
 try {

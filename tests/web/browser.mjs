@@ -55,7 +55,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
+const require = createRequire(new URL('./package.json', import.meta.url));
 let puppeteer;
 try {
   puppeteer = require('puppeteer-core');

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# What tools/lib.sh does for every script: what a script set up goes when it
+# ends, however it ends, in reverse order, a failing step not stopping the
+# rest and a subshell undoing only its own; its private X server takes a
+# display that no other server holds, also one whose files are out of sight
+# as a server's in a chroot are, and lets in only holders of its cookie; the
+# window waits tell an open window, an ended program and a passed limit
+# apart. Each case is a small script of the project's shape that sources the
+# library, with the real Xvfb.
+#
+#   tests/tools/lib_test.sh SOURCE_DIR
+set -uo pipefail
+root=${1:?the source folder}
+for tool in Xvfb xauth xdpyinfo xwininfo xev; do
+    command -v "$tool" >/dev/null ||
+        { echo "skipped: no $tool (tools/install-deps.sh installs it)"; exit 77; }
+done
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-lib-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+
+# A script one folder below the project's, as every script is; it gets the
+# folder for its notes as its first argument.
+mkdir "$scratch/tools" "$scratch/notes"
+script=$scratch/tools/case.sh
+notes=$scratch/notes
+write_case() {
+    { printf '#!/usr/bin/env bash\nset -euo pipefail\n. %q\n' "$root/tools/lib.sh"; cat; } >"$script"
+}
+
+# How it ends -> its status, what ran on the way out, and nothing left behind.
+write_case <<'CASE'
+make_scratch case
+echo "$scratch" >"$1/scratch"
+at_exit 'echo first >>"$1/order"'
+at_exit 'false'
+at_exit 'echo last >>"$1/order"'
+(at_exit 'echo subshell >>"$1/order"')
+start_xvfb
+echo "${DISPLAY#:}" >"$1/display"
+case $2 in
+    exit) exit 3 ;;
+    signal) sleep 60 & echo $! >"$1/sleeper"; wait ;;
+esac
+CASE
+for ending in "exit 3" "signal 143"; do
+    read -r how expected <<<"$ending"
+    rm -f "$notes"/*
+    bash "$script" "$notes" "$how" &
+    pid=$!
+    if [ "$how" = signal ]; then
+        for _ in $(seq 100); do [ -s "$notes/sleeper" ] && break; sleep 0.1; done
+        kill -TERM "$pid"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    [ ! -s "$notes/sleeper" ] || kill "$(cat "$notes/sleeper")" 2>/dev/null
+    [ "$status" -eq "$expected" ] || fail "ended by $how: status $status, not $expected"
+    order=$(paste -sd' ' "$notes/order" 2>/dev/null)
+    [ "$order" = "subshell last first" ] || fail "ended by $how: ran on the way out \"$order\", not \"subshell last first\""
+    [ ! -e "$(cat "$notes/scratch")" ] || fail "ended by $how: its scratch folder is left"
+    display=$(cat "$notes/display" 2>/dev/null)
+    [ -n "$display" ] && [ ! -e "/tmp/.X$display-lock" ] || fail "ended by $how: its X server :$display still runs"
+done
+
+# A server that holds a display by its abstract socket alone, its files out
+# of sight; and a client without the cookie.
+write_case <<'CASE'
+start_xvfb
+first=${DISPLAY#:}
+rm -f "/tmp/.X$first-lock" "/tmp/.X11-unix/X$first"
+start_xvfb
+[ "${DISPLAY#:}" != "$first" ] || { echo "took display :$first, which a server holds"; exit 1; }
+xdpyinfo >/dev/null || { echo "its display :${DISPLAY#:} does not answer"; exit 1; }
+! XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 || { echo "a client without the cookie got in"; exit 1; }
+CASE
+out=$(bash "$script" "$notes" 2>&1) || fail "a second private server: $out"
+
+# The window waits, with a short limit.
+write_case <<'CASE'
+start_xvfb
+window_seconds=2
+status=0
+wait_for_window "Event Tester" >/dev/null || status=$?
+[ $status -eq 1 ] || { echo "no window within the limit: status $status, not 1"; exit 1; }
+sh -c 'exit 0' &
+ended=$!
+wait "$ended"
+status=0
+wait_for_window "Event Tester" "$ended" >/dev/null || status=$?
+[ $status -eq 2 ] || { echo "the program has ended: status $status, not 2"; exit 1; }
+xev >/dev/null &
+program=$!
+id=$(wait_for_window "Event Tester" "$program") || { echo "an open window not found"; exit 1; }
+[ "$id" = "$(xwininfo -name "Event Tester" | awk '/Window id:/ { print $4 }')" ] ||
+    { echo "found window $id, not the program's"; exit 1; }
+kill "$program"
+wait "$program" || :
+wait_for_no_window "Event Tester" || { echo "the ended program's window still open"; exit 1; }
+CASE
+out=$(bash "$script" "$notes" 2>&1) || fail "the window waits: $out"
+
+[ "$failed" -eq 0 ] && echo "all passed"
+[ "$failed" -eq 0 ]
