@@ -217,10 +217,18 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
         throw new Error(`${expression}: ${error.message}`);
       }
     };
+    // A page that reloads itself (the explorer does, for the user's own
+    // pictures) tears down the document an evaluation runs in: what is waited
+    // for is then simply not there yet, and the next try asks the new one.
+    const navigatedAway = /context was destroyed|navigat|destroyed before|no such frame|detached/i;
     page.waitFor = async (expression, seconds = 30) => {
       const until = Date.now() + seconds * 1000;
       for (;;) {
-        if (await page.evaluate(`Boolean(${expression})`)) return;
+        const met = await page.evaluate(`Boolean(${expression})`).catch((error) => {
+          if (navigatedAway.test(error.message) && Date.now() <= until) return false;
+          throw error;
+        });
+        if (met) return;
         if (Date.now() > until) throw new Error(`timed out after ${seconds} s waiting for ${expression}`);
         await new Promise((done) => setTimeout(done, 50));
       }
