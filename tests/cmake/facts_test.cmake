@@ -5,7 +5,8 @@
 # looked for in what it writes: the header, the shell file (read through
 # tools/lib.sh as the scripts read it, by bash and by sh), the JSON file, the
 # manual page, the icons' install rules, the compiled program code, and the
-# title tools/screenshot.sh looks for. Then: facts that cannot be written
+# title tools/screenshot.sh looks for. The source tree's own facts must be
+# the program's as its users know them. Then: facts that cannot be written
 # are refused, debian/changelog's last entry is the project's version, and
 # no file but cmake/facts.cmake holds a fact's value.
 #   cmake -DSOURCE_DIR=<sources> -DSCRATCH=<new folder> -DGENERATOR=<generator>
@@ -92,12 +93,20 @@ foreach(shell bash sh)
     fault("${shell} read from facts.sh \"${read}\" ${errors}, not \"${expected}\"")
   endif()
 endforeach()
-# And the source tree's own, through cmake: the facts as they stand.
+# And the source tree's own, through cmake: the facts as they stand, which
+# are the program's as its users know them. Every reader follows a slip made
+# in cmake/facts.cmake alike, so only this spelled-out copy can catch one:
+# the title, the place and size, the line in ISO 8859-1 (each "ø" the byte
+# 0xF8) and the hicolor sizes the packages ship.
 include("${SOURCE_DIR}/cmake/facts.cmake")
+string(ASCII 248 o_slash)
+set(shipped "${BUMPMAP_VERSION}|Velmo's Per-Pixel Bumpmapping Tutorial|100|100|800|600|"
+            "Testing: Alle n${o_slash}dvendige extensions st${o_slash}ttet|48 256|")
+string(CONCAT shipped ${shipped})
 execute_process(COMMAND bash -c "${print}" "${SOURCE_DIR}" "${SOURCE_DIR}"
                 OUTPUT_VARIABLE read ERROR_VARIABLE errors)
-if(NOT read MATCHES "^${BUMPMAP_VERSION}\\|")
-  fault("read_facts of the source tree gave \"${read}\" ${errors}")
+if(NOT read STREQUAL shipped)
+  fault("read_facts of the source tree gave \"${read}\" ${errors}, not \"${shipped}\"")
 endif()
 
 # The title that tools/screenshot.sh looks for, that build's.
