@@ -12,7 +12,7 @@
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
-. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@" && takes_no_arguments "$0" "$@"
 cd "$bumpmap_root"
 tools/install-deps.sh
 configure_and_build default --target stage_pictures >/dev/null

@@ -62,6 +62,39 @@ else
     failed=$((failed + 1))
 fi
 
+
+# An argument that a script does not take is refused before it does
+# anything: one line on standard error, status 2. The scripts whose usage
+# says that they take no arguments, and tools/test.sh, which takes
+# --verbose alone.
+refused=()
+for script in "${scripts[@]}"; do
+    sed -n '1{/^#!/d;}; /^#/!q; p' "$root/$script" | grep -q 'takes no arguments' && refused+=("$script extra")
+done
+refused+=("tools/test.sh extra" "tools/test.sh --verbose extra" "tools/test.sh --verbos")
+for line in "${refused[@]}"; do
+    read -r script arguments <<<"$line"
+    : >"$calls"
+    status=0
+    # shellcheck disable=SC2086 # the arguments are words
+    (cd "$scratch/work" && env -u DISPLAY PATH="$scratch/bin:$PATH" \
+        bash "$root/$script" $arguments </dev/null >"$scratch/out" 2>"$scratch/err") || status=$?
+    problems=()
+    [ "$status" -eq 2 ] || problems+=("status $status, not 2")
+    [ ! -s "$scratch/out" ] || problems+=("standard output: $(head -c 300 "$scratch/out")")
+    [ "$(wc -l <"$scratch/err")" -eq 1 ] || problems+=("$(wc -l <"$scratch/err") lines on standard error, not 1")
+    [ ! -s "$calls" ] || problems+=("called: $(paste -sd';' "$calls" | head -c 300)")
+    [ -z "$(ls -A "$scratch/work")" ] || problems+=("left files: $(ls -A "$scratch/work" | paste -sd' ')")
+    rm -rf "${scratch:?}/work/"* "$scratch/work/".[!.]* 2>/dev/null
+    if [ ${#problems[@]} -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $line: ${problems[*]}"
+        failed=$((failed + 1))
+    fi
+done
+
 echo "${#scripts[@]} scripts: ${scripts[*]}"
+echo "refused arguments: ${refused[*]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
