@@ -1,6 +1,6 @@
 # Checks that every folder of the sources uses only the folders its rule
-# names. The rules are the table below, the same picture as the README's
-# layout table:
+# names. The rules are the table below, the one place they are written
+# (docs/layout.md points here):
 cmake_minimum_required(VERSION 3.21)
 cmake_policy(SET CMP0007 NEW)  # keep empty lines, so that line numbers count true
 

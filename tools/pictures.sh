@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the pictures of the lighting's stages that the README shows,
+# Regenerates the pictures of the lighting's stages that the manual shows,
 # docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
 # the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
 # build/tools/stage_pictures/stage_pictures draws them with the program's own
