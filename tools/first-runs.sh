@@ -60,7 +60,7 @@ for command in "$@"; do
 done
 
 echo
-echo "On $(. /etc/os-release && echo "$PRETTY_NAME"), $(date -u +%Y-%m-%d), $(nproc) cores;" \
+echo "On $(. /etc/os-release && echo "$PRETTY_NAME") ($(cat /etc/debian_version)), $(date -u +%Y-%m-%d), $(nproc) cores;" \
      "$(mb "$start_disk") in use before:"
 echo
 echo "| first run of | download | disk | time | of which downloading |"
