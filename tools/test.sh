@@ -48,7 +48,7 @@ step() {
         cat "$step_output" >>"$log"
     fi
     step_seconds=$((SECONDS - start))
-    [ $verbose -eq 0 ] || printf '== %-27s' "$name:"
+    [ $verbose -eq 0 ] || printf '== %s: ' "$name"
     return $status
 }
 
@@ -113,6 +113,6 @@ test_run "tests under ASan and UBSan" ctest --preset sanitize -j"$jobs"
 GALLIUM_DRIVER=softpipe test_run "window tests on softpipe" ctest --preset default -L gl -j"$jobs"
 rm -f "$step_output"
 
-echo "$passed passed, $failed failed, $skipped skipped"
 echo "The full output: $log"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ] && [ $runs_failed -eq 0 ]
