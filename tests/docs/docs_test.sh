@@ -2,11 +2,12 @@
 # The README and the manual (docs/*.md) as a reader follows them: every
 # relative link and picture leads to a file of the tree, every anchor to a
 # heading of the file it names, no link needs a server that runs only now
-# and then (127.0.0.1, localhost), and every command shown in a shell block
-# that is one of the project's scripts exists and is executable, and each
-# of its flags, and the command word that follows it, is in its --help.
-# Commands of the system (apt-get, git, cmake) and what a build makes
-# (build/...) are not looked for. First the same check on a small tree with
+# and then (127.0.0.1, localhost), every path of the tree named in code
+# (`tools/lib.sh`, `tests/bmp/`) is there, and every command shown in a shell
+# block that is one of the project's scripts exists and is executable, and
+# each of its flags, and the command word that follows it, is in its --help.
+# Commands of the system (apt-get, git, cmake) and what a build or a run
+# makes (build/..., node_modules) are not looked for. First the same check on a small tree with
 # one fault of each kind, which must find each of them, and nothing else.
 #
 #   tests/docs/docs_test.sh SOURCE_DIR
@@ -19,6 +20,9 @@ trap 'rm -rf "$scratch"' EXIT
 #   link LINE TARGET        a link's or a picture's target ([..](T), src=, href=)
 #   heading ANCHOR          a heading's anchor, as the hosting sites make it
 #   command LINE TEXT       a line of a ```sh block, its comment left out
+#   path LINE WORD          the first word of a code span that looks like a
+#                           path (no spaces, globs, braces or placeholders'
+#                           ellipses), its trailing punctuation left out
 extract() {
     awk '
         function anchor(text,    a) {
@@ -43,6 +47,14 @@ extract() {
         }
         /^#+ / { h = $0; sub(/^#+ +/, "", h); gsub(/`/, "", h); print "heading", anchor(h) }
         {
+            line = $0
+            while (match(line, /`[^`]+`/)) {
+                w = substr(line, RSTART + 1, RLENGTH - 2)
+                line = substr(line, RSTART + RLENGTH)
+                sub(/[[:space:]].*/, "", w)
+                sub(/[:,.;)]+$/, "", w)
+                if (w ~ /\// && w ~ /^[A-Za-z.][A-Za-z0-9._\/-]*$/) print "path", NR, w
+            }
             line = $0
             gsub(/`[^`]*`/, "", line)
             while (match(line, /\]\([^) ]+/)) {
@@ -93,6 +105,11 @@ check() {
                         *) echo "$name:$line: $target: no heading for #$fragment" ;;
                     esac
                 fi ;;
+            path)
+                # A path into one of the tree's own folders, from the top.
+                case $rest in build*/* | dist/* | */node_modules*) continue ;; esac
+                [ -d "$tree/${rest%%/*}" ] || continue
+                [ -e "$tree/$rest" ] || echo "$name:$line: $rest: no such file in the tree" ;;
             command)
                 # Each command of the line: split at ;, &&, || and |.
                 while IFS= read -r part; do
@@ -149,6 +166,7 @@ cat >"$scratch/tree/README.md" <<'EOF'
 [no heading](docs/topic.md#no-part)
 <a href="http://127.0.0.1:8000/"><img src="docs/topic.md"></a>
 `[in code](docs/not-looked-at.md)` [outside](https://example.org/)
+`tools/go.sh --fast`, `docs/topic.md:` and `build/made` and `PREFIX/bin` are there; `tools/gone.sh` is not
 
 ```sh
 tools/go.sh --fast run     # a comment: tools/none.sh
@@ -160,9 +178,10 @@ EOF
 expected="README.md:6: docs/gone.md: no such file
 README.md:7: docs/topic.md#no-part: no heading for #no-part
 README.md:8: http://127.0.0.1:8000/ needs a server that is not always there
-README.md:13: tools/none.sh: no such script
-README.md:14: tools/go.sh --slow: not in tools/go.sh --help
-README.md:14: tools/go.sh fly: not in tools/go.sh --help"
+README.md:10: tools/gone.sh: no such file in the tree
+README.md:14: tools/none.sh: no such script
+README.md:15: tools/go.sh --slow: not in tools/go.sh --help
+README.md:15: tools/go.sh fly: not in tools/go.sh --help"
 found=$(check "$scratch/tree")
 if [ "$found" != "$expected" ]; then
     echo "FAIL: the check on a small tree found"
@@ -178,4 +197,4 @@ if [ -n "$found" ]; then
     echo "FAIL: $(wc -l <<<"$found") faults in README.md and docs/*.md"
     exit 1
 fi
-echo "README.md and $(ls "$root"/docs/*.md 2>/dev/null | wc -l) files of docs/: every link, anchor and command found"
+echo "README.md and $(ls "$root"/docs/*.md 2>/dev/null | wc -l) files of docs/: every link, anchor, path and command found"
