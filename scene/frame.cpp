@@ -2,7 +2,7 @@
 
 #include <GL/freeglut_std.h>
 
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
 #include "scene/model_transform.h"

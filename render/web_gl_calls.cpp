@@ -10,7 +10,7 @@
 // The shader program's OpenGL 2 calls are declared only on request, before
 // the first OpenGL header.
 #define GL_GLEXT_PROTOTYPES
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 
 #include <GL/glext.h>
 #include <emscripten.h>
@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/web_context.h"
+#include "render/web_context.h"
 #include "web_shaders.h"  // unitsVertexShader, unitsFragmentShader
 
 GLint textureInternalFormat() { return GL_RGB; }
