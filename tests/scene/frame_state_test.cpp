@@ -51,7 +51,7 @@ TEST(InverseModelview, IsReadBackWithoutDisturbingTheModelTransform) {
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(inverseModelview[i], expected[i], tolerance) << i;
 
         // And through the pure step: the light lands where the model puts it.
-        computeLightVectors(inverseModelview, objectLight, tangentLight);
+        computeLightVectors(lightPosition, inverseModelview, objectLight, tangentLight);
         const lightmodel::Vec3 light = lightmodel::objectLight(angle);
         EXPECT_NEAR(objectLight[0], light.x, tolerance);
         EXPECT_NEAR(objectLight[1], light.y, tolerance);
@@ -135,6 +135,42 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
     for (const auto& c : combiner) EXPECT_EQ(glstate::texEnv(c.name), c.value) << c.what;
     EXPECT_EQ(glstate::texEnvFloat(GL_RGB_SCALE_EXT), 1.0f);
 
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The frame carries the light it is handed: a light the page's reader moved,
+// the program's, and the program's own frame, which hands it lightPosition.
+TEST(PrepareFrame, CarriesTheLightItIsGivenAndTheProgramsFrameItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    constexpr double tolerance = 1e-5;
+    auto expectObjectLight = [](double angle, lightmodel::Vec3 eyeLight) {
+        const lightmodel::Vec3 light = lightmodel::objectLight(angle, eyeLight);
+        EXPECT_NEAR(objectLight[0], light.x, tolerance);
+        EXPECT_NEAR(objectLight[1], light.y, tolerance);
+        EXPECT_NEAR(objectLight[2], light.z, tolerance);
+        const lightmodel::Vec3 atVertex = lightmodel::tangentLight(light, 5);
+        EXPECT_NEAR(tangentLight[5][0], atVertex.x, tolerance);
+        EXPECT_NEAR(tangentLight[5][1], atVertex.y, tolerance);
+        EXPECT_NEAR(tangentLight[5][2], atVertex.z, tolerance);
+    };
+    const GLfloat moved[4] = {1, 2, -2, 1};
+    prepareFrame(75.0f, moved);
+    {
+        SCOPED_TRACE("moved light");
+        expectObjectLight(75.0, {1, 2, -2});
+    }
+    prepareFrame(75.0f, lightPosition);
+    {
+        SCOPED_TRACE("the program's light");
+        expectObjectLight(75.0, lightmodel::programLight);
+    }
+    prepareFrame(75.0f, moved);
+    ASSERT_EQ(rotationAngle, 0.0f);
+    renderFrame();
+    {
+        SCOPED_TRACE("the program's frame");
+        expectObjectLight(0.0, lightmodel::programLight);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
