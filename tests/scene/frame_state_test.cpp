@@ -1,6 +1,7 @@
-// What OpenGL holds after the frame's own calls: the inverse model transform
-// read back from the matrix stack, and the three texture units as they stand
-// at the draw. Each test runs in a process of its own with one window.
+// What OpenGL holds after the frame's own calls: the model transform of the
+// angle it drew, the inverse read back from the matrix stack, the light it
+// carried and the three texture units as they stand at the draw. Each test
+// runs in a process of its own with one window.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -58,6 +59,34 @@ TEST(InverseModelview, IsReadBackWithoutDisturbingTheModelTransform) {
         EXPECT_NEAR(objectLight[2], light.z, tolerance);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The modelview matrix against the model transform at `angle`.
+void expectModelTransform(double angle, double tolerance) {
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    double expected[16];
+    lightmodel::modelTransform(angle, expected);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelview[i], expected[i], tolerance) << "element " << i;
+}
+
+TEST(Frame, LeavesTheModelTransformOfTheAngleItDrewAndAdvancesTheAngle) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    ASSERT_EQ(rotationAngle, 0.0f);
+    renderFrame();
+    expectModelTransform(0.0, 0.0);  // angle 0: exactly Translate(0, 0, -6)
+    EXPECT_EQ(rotationAngle, 0.05f);
+
+    // After n frames the last one drew the running sum of n - 1 steps.
+    float drawn = 0.05f;
+    for (int n = 2; n <= 500; ++n) {
+        renderFrame();
+        if (n < 500) drawn += 0.05f;
+    }
+    expectModelTransform(drawn, 1e-5);
+    EXPECT_FLOAT_EQ(rotationAngle, drawn + 0.05f);
+
+    EXPECT_EQ(glstate::integer(GL_MATRIX_MODE), GL_MODELVIEW) << "the frame never switches matrix mode";
 }
 
 struct UnitState {
