@@ -193,6 +193,7 @@ TEST(PrepareFrame, CarriesTheLightItIsGivenAndTheProgramsFrameItsOwn) {
         SCOPED_TRACE("the program's light");
         expectObjectLight(75.0, lightmodel::programLight);
     }
+    // A moved light last, so that the program's frame must put its own back.
     prepareFrame(75.0f, moved);
     ASSERT_EQ(rotationAngle, 0.0f);
     renderFrame();
