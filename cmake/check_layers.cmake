@@ -8,20 +8,21 @@ set(rules [[
 # folder                  may use (besides itself)
 bmp/                      nothing
 platform/                 bmp/
-caps/                     platform/
-textures/                 platform/ bmp/
-scene/                    caps/ textures/ platform/ bmp/
-app/                      scene/ caps/ textures/ platform/ bmp/
-web/                      app/ scene/ caps/ textures/ platform/ bmp/
+render/                   platform/
+caps/                     render/ platform/
+textures/                 render/ platform/ bmp/
+scene/                    caps/ textures/ render/ platform/ bmp/
+app/                      scene/ caps/ textures/ render/ platform/ bmp/
+web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/
 tools/make_data/          bmp/
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
 bench/                    app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tests/support/
 fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/
 tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
-tests/*/                  web/ app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tools/stage_pictures/ tests/support/
+tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ tools/make_data/ tools/stage_pictures/ tests/support/
 
 # generated header        counts as
-web_shaders.h             platform/
+web_shaders.h             render/
 bumpmap_facts.h           every folder
 ]])
 
@@ -36,7 +37,7 @@ bumpmap_facts.h           every folder
 # own tree) and refused when it lands in a folder its rule does not name, or
 # nowhere at all. Each refusal is one line naming the file, the line, the
 # header and the rule, for instance
-#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
+#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use render/ and platform/ only
 # Headers in <> are the system's and not checked. Build trees (a folder with
 # a CMakeCache.txt, or named build*, and CMakeFiles), hidden folders and
 # node_modules are not sources.
