@@ -1,6 +1,6 @@
 // Normal maps from the user's height maps: OUT checked first, then IN read
 // whole and decoded (height_picture.h), the normals computed and written.
-#include "height_map.h"
+#include "tools/make_data/height_map.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "height_picture.h"
-#include "normal_map.h"
-#include "output_file.h"
-#include "report.h"
+#include "normal_maps/normal_map.h"
+#include "tools/make_data/bmp_writer.h"
+#include "tools/make_data/height_picture.h"
+#include "tools/make_data/output_file.h"
+#include "tools/make_data/report.h"
 
 namespace {
 

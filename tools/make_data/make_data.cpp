@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "height_map.h"
-#include "report.h"
-#include "shipped_pictures.h"
+#include "tools/make_data/height_map.h"
+#include "tools/make_data/report.h"
+#include "tools/make_data/shipped_pictures.h"
 
 namespace {
 

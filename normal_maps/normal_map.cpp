@@ -1,6 +1,6 @@
 // Only exact IEEE operations (+ - * / sqrt) decide a byte, so the shipped map
 // comes out the same at every optimisation level (see CMakeLists.txt here).
-#include "normal_map.h"
+#include "normal_maps/normal_map.h"
 
 #include <algorithm>
 #include <cmath>
