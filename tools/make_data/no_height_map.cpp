@@ -4,7 +4,7 @@
 
 #include "tools/make_data/report.h"
 
-int convertHeightMap(const std::string&, const std::string&, const HeightMapOptions&) {
+int convertHeightMap(const std::string&, const std::string&, const HeightMapSettings&, int) {
     report("--height-map", "not in this build of make_data (built without libpng and libjpeg)");
     return 2;
 }
