@@ -1,5 +1,5 @@
 #pragma once
-// A decoded picture as the generator takes it: top
+// A decoded picture as the generator and the convention check take it: top
 // row first, `channels` 16-bit values a pixel, rows tightly packed. 8-bit
 // values v come as v * 257, so that 8- and 16-bit pictures mean the same.
 // Channels: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; alpha is ignored.

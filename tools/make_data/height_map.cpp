@@ -28,8 +28,8 @@ void cannotRead(const std::string& path, int error) {
 // No picture the program loads needs a larger file.
 const std::size_t maxFileBytes = std::size_t(1) << 31;
 
-// The whole file, or false after reporting why not. Read in one piece, so a
-// pipe or a device that yields a picture serves as well as a file.
+}  // namespace
+
 bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -57,8 +57,6 @@ bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
                      int pngBits) {

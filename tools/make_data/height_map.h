@@ -1,6 +1,7 @@
 #pragma once
 // Normal maps made from the user's own height maps.
 #include <string>
+#include <vector>
 
 #include "normal_maps/height_map_settings.h"
 
@@ -12,3 +13,8 @@
 // error naming the file and the reason, with OUT untouched.
 int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
                      int pngBits);
+
+// The whole file at `path`, or false after reporting why not. Read in one
+// piece, so a pipe or a device that yields a picture serves as well as a
+// file; the maps that --check reads come through here too.
+bool readInput(const std::string& path, std::vector<unsigned char>& bytes);

@@ -4,7 +4,9 @@
 //     DIR/normal3.bmp (DIR defaults to Data);
 //   make_data --height-map [OPTIONS] IN OUT
 //     writes OUT, the normal map of the user's height map IN, as a 24-bit
-//     BMP with a 40-byte info header, bottom row first, or as a PNG.
+//     BMP with a 40-byte info header, bottom row first, or as a PNG;
+//   make_data --check MAP...
+//     says which way each normal map's green reads, and what in it is off.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "normal_maps/height_map_settings.h"
+#include "tools/make_data/check_maps.h"
 #include "tools/make_data/height_map.h"
 #include "tools/make_data/report.h"
 #include "tools/make_data/shipped_pictures.h"
@@ -41,7 +44,14 @@ const char usage[] =
     "                     and Direct3D from the top, and green follows the way\n"
     "                     the rows count\n"
     "         --invert    white low, black high\n"
-    "         --bits B    a PNG's bits a channel: 16 (the default) or 8\n";
+    "         --bits B    a PNG's bits a channel: 16 (the default) or 8\n"
+    "       make_data --check MAP...\n"
+    "         says for each normal map (a PNG, JPEG, BMP or binary PPM file)\n"
+    "         whether it reads as green up or green down, told from its data,\n"
+    "         and how many texels are more than 5% off unit length or have blue\n"
+    "         below 128; one line a map. Status 0: all read as green up (or\n"
+    "         can't be told) with none off; 1: one reads as green down or has\n"
+    "         texels off; 2: one could not be read\n";
 
 bool parseDepth(const char* text, double& depth) {
     char* end = nullptr;
@@ -72,7 +82,7 @@ int refused(const std::string& subject, const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool heightMap = false;
+    bool heightMap = false, check = false;
     HeightMapSettings settings;
     int bits = 0;  // as given; 0 for none
     std::string heightMapOption;  // the first option that only --height-map takes, as given
@@ -94,6 +104,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--height-map") {
             heightMap = true;
+            continue;
+        }
+        if (arg == "--check") {
+            check = true;
             continue;
         }
         if (arg == "--wrap") {
@@ -121,6 +135,12 @@ int main(int argc, char** argv) {
         if (heightMapOption.empty()) heightMapOption = arg;
     }
 
+    if (heightMap && check) return refused("--check", "cannot go with --height-map");
+    if (check) {
+        if (!heightMapOption.empty()) return refused(heightMapOption, "goes only with --height-map");
+        if (operands.empty()) return wrongCommandLine();
+        return checkNormalMaps(operands);
+    }
     if (heightMap) {
         if (operands.size() != 2) return wrongCommandLine();
         const bool png = namesPng(operands[1]);

@@ -3,8 +3,9 @@
 // model of the surface's normal, loaded by the program's own loader; each
 // setting, asked for by the options the web page would show, giving the
 // generator's own map as a BMP and as 16- and 8-bit PNG files read back
-// through libpng; what it says of the relief's steepness; and every refusal,
-// with its one line, its status and nothing left behind.
+// through libpng; what it says of the relief's steepness; make_data --check
+// on maps of each kind; and every refusal, with its one line, its status and
+// nothing left behind.
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -28,6 +29,8 @@
 namespace {
 
 const std::string makeData = MAKE_DATA_EXE;
+
+std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp"; }
 
 // How the test stores a height map. The grey forms store the case's level as
 // it is; the colour form stores it as green, with red and blue fixed.
@@ -473,6 +476,8 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--invert", "--filter", "sobel", dir}, "--invert: goes only with --height-map"},
         {{"--green", "down"}, "--green: goes only with --height-map"},
         {{"--bits", "8", dir}, "--bits: goes only with --height-map"},
+        {{"--check", "--height-map", good, out}, "--check: cannot go with --height-map"},
+        {{"--check", "--depth", "8", good}, "--depth: goes only with --height-map"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{makeData};
@@ -492,6 +497,7 @@ TEST(HeightMap, AWrongCommandLineGetsTheUsage) {
         {"--height-map", "in.png"},
         {"--height-map", "in.png", "out.bmp", "more.bmp"},
         {"one", "two"},
+        {"--check"},
     };
     for (const auto& arguments : cases) {
         std::vector<std::string> argv{makeData};
@@ -504,6 +510,70 @@ TEST(HeightMap, AWrongCommandLineGetsTheUsage) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("usage: make_data [DIR]\n", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+int roundHill(int x, int y) { return std::max(0, int(std::lround(50000 - 2400 * std::hypot(x - 15.5, y - 15.5)))); }
+
+// make_data --check over maps of each kind: each map's line, in order, on the
+// stream it belongs to, and the status that sums them up.
+TEST(HeightMap, CheckSaysHowEachMapReadsAndSumsItUpInItsStatus) {
+    const ScratchDir scratch;
+    ASSERT_TRUE(writeFile(scratch / "hill.pgm", pgm16(32, 32, roundHill)));
+    const std::vector<std::string> maps[] = {
+        {"up.bmp"}, {"--green", "down", "down.png"}, {"--filter", "sobel", "--bits", "8", "sobel.png"}};
+    for (const std::vector<std::string>& made : maps) {
+        std::vector<std::string> argv{makeData, "--height-map", "--depth", "8"};
+        argv.insert(argv.end(), made.begin(), made.end() - 1);
+        argv.push_back(scratch / "hill.pgm");
+        argv.push_back(scratch / made.back());
+        const ChildResult r = runChild(argv, "");
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+    }
+    const std::string shipped = committedNormalMap(), white = std::string(BUMPMAP_SOURCE_DIR) + "/Data/white.bmp";
+    const std::string up = scratch / "up.bmp", down = scratch / "down.png", sobel = scratch / "sobel.png";
+    const std::string grey = scratch / "hill.pgm", missing = scratch / "missing.png";
+    const std::string sound = "; of 1,024 texels, 0 (0.0%) are more than 5% off unit length and 0 (0.0%) have blue "
+                              "below 128";
+    const struct {
+        std::vector<std::string> maps;
+        int status;
+        // Each line of standard output begins with one of these, in order;
+        // `sound` lines end as a map with no fault does.
+        std::vector<std::string> out;
+        std::vector<bool> sound;
+        std::string err;
+    } cases[] = {
+        {{up}, 0, {up + ": reads as green up (curl "}, {true}, ""},
+        {{shipped, sobel}, 0, {shipped + ": reads as green up (curl ", sobel + ": reads as green up (curl "},
+         {false, true}, ""},
+        {{up, down}, 1, {up + ": reads as green up (curl ", down + ": reads as green down (curl "}, {true, true}, ""},
+        {{white}, 1,
+         {white + ": can't tell (no relief that varies in both directions); of 4,096 texels, 4,096 (100.0%) are "
+                  "more than 5% off unit length and 0 (0.0%) have blue below 128"},
+         {false}, ""},
+        {{grey, down}, 2, {down + ": reads as green down (curl "}, {true},
+         "make_data: " + grey + ": is a grey picture: a normal map has red, green and blue\n"},
+        {{missing, up}, 2, {up + ": reads as green up (curl "}, {true},
+         "make_data: " + missing + ": cannot read it (No such file or directory)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{makeData, "--check"};
+        argv.insert(argv.end(), c.maps.begin(), c.maps.end());
+        SCOPED_TRACE(c.maps.front() + (c.maps.size() > 1 ? " and " + c.maps.back() : ""));
+        const ChildResult r = runChild(argv, "");
+        EXPECT_EQ(r.exitStatus, c.status);
+        EXPECT_EQ(r.err, c.err);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(r.out.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.out.size()) << r.out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(c.out[i], 0), 0u) << lines[i];
+            if (c.sound[i]) {
+                EXPECT_EQ(lines[i].substr(lines[i].size() - std::min(lines[i].size(), sound.size())), sound);
+            }
+        }
+    }
 }
 
 }  // namespace
