@@ -48,6 +48,11 @@ bool encode(PngWrite& write, int width, int height, int bits, const std::vector<
     png_set_write_fn(write.png, &write, writeBytes, flush);
     png_set_IHDR(write.png, write.info, png_uint_32(width), png_uint_32(height), bits, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // At 16 bits the row filters cost more than they save: unfiltered rows
+    // took half the time (2048 x 2048 normals of smooth noise: 0.7 s against
+    // 1.3 s) and came out 15% larger at worst, smaller for noise. At 8 bits
+    // libpng's own choice of filter per row is as fast and smaller.
+    if (bits == 16) png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(write.png, write.info);
     const std::size_t rowValues = std::size_t(width) * 3;
     const std::size_t bytes = std::size_t(bits / 8);
