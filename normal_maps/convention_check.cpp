@@ -52,6 +52,17 @@ void readRow(const PictureSamples& map, int row, double halfStep, std::vector<Sl
     }
 }
 
+template <class Sample>
+std::vector<uint16_t> turnedOver(const std::vector<Sample>& rgb, int width, int height, int scale) {
+    const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
+    std::vector<uint16_t> values;
+    values.reserve(rgb.size());
+    for (std::size_t row = static_cast<std::size_t>(height); row-- > 0;)
+        for (std::size_t i = 0; i < rowValues; ++i)
+            values.push_back(static_cast<uint16_t>(rgb[row * rowValues + i] * scale));
+    return values;
+}
+
 std::string grouped(uint64_t count) {
     std::string digits = std::to_string(count);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
@@ -123,6 +134,14 @@ NormalMapCheck checkNormalMap(const PictureSamples& map) {
     if (std::fabs(k) >= leastDifference && std::fabs(k) * std::sqrt(effectiveTexels) >= leastStandardErrors)
         check.reading = k > 0 ? GreenReading::up : GreenReading::down;
     return check;
+}
+
+std::vector<uint16_t> madeMapSamples(const std::vector<unsigned char>& rgb, int width, int height) {
+    return turnedOver(rgb, width, height, 257);
+}
+
+std::vector<uint16_t> madeMapSamples(const std::vector<uint16_t>& rgb, int width, int height) {
+    return turnedOver(rgb, width, height, 1);
 }
 
 std::string normalMapCheckReport(const NormalMapCheck& check) {

@@ -10,6 +10,7 @@
 // same both ways, and so does noise: for those the check can't tell.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "normal_maps/picture_samples.h"
 
@@ -46,6 +47,12 @@ const double unitLengthTolerance = 0.05;
 // the top row, as this program and OpenGL read it. A grey picture is taken
 // as grey in all three channels.
 NormalMapCheck checkNormalMap(const PictureSamples& map);
+
+// A map as the generator makes it (R, G, B, bottom row first; 8 or 16 bits
+// a channel) as the check takes it: top row first, 16-bit values (8-bit
+// values v as v * 257), 3 channels.
+std::vector<uint16_t> madeMapSamples(const std::vector<unsigned char>& rgb, int width, int height);
+std::vector<uint16_t> madeMapSamples(const std::vector<uint16_t>& rgb, int width, int height);
 
 // The check in one line, without a line end: the verdict ("reads as green
 // up", "reads as green down" or "can't tell") with the curl of both readings

@@ -67,7 +67,10 @@ std::vector<Sample> normals(const HeightSource& source, const NormalMapForm& for
                 nx = -(here[right] - here[left]) / 2;
                 ny = -(above[x] - below[x]) / 2;
             } else {
-                nx = -(smoothing.outer * (above[right] - above[left]) + smoothing.middle * (here[right] - here[left]) +
+                // Across: the differences of the rows above, here and below;
+                // up: those of the columns left, here and right.
+                nx = -(smoothing.outer * (above[right] - above[left]) +
+                       smoothing.middle * (here[right] - here[left]) +
                        smoothing.outer * (below[right] - below[left])) /
                      smoothing.divisor;
                 ny = -(smoothing.outer * (above[left] - below[left]) + smoothing.middle * (above[x] - below[x]) +

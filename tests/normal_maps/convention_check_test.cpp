@@ -74,16 +74,6 @@ std::vector<uint16_t> heightPicture(double (*field)(double, double, int), int n)
     return levels;
 }
 
-// A map (bottom row first, as made) as the check takes it: top row first, 16-bit.
-template <class Sample>
-std::vector<uint16_t> topRowFirst(const std::vector<Sample>& rgb, int width, int height, int scale) {
-    std::vector<uint16_t> values;
-    for (int row = height - 1; row >= 0; --row)
-        for (std::size_t i = 0; i < std::size_t(width) * 3; ++i)
-            values.push_back(uint16_t(rgb[std::size_t(row) * std::size_t(width) * 3 + i] * scale));
-    return values;
-}
-
 NormalMapCheck checked(const std::vector<uint16_t>& values, int width, int height) {
     return checkNormalMap(PictureSamples{values.data(), width, height, 3});
 }
@@ -122,8 +112,8 @@ TEST(ConventionCheck, TellsHowAMapWasMadeAndWhenItCannot) {
                     s.filter = filter;
                     s.greenDown = greenDown;
                     const std::vector<uint16_t> map =
-                        bits == 8 ? topRowFirst(pictureNormalMap(heights, s), f.side, f.side, 257)
-                                  : topRowFirst(pictureNormalMap16(heights, s), f.side, f.side, 1);
+                        bits == 8 ? madeMapSamples(pictureNormalMap(heights, s), f.side, f.side)
+                                  : madeMapSamples(pictureNormalMap16(heights, s), f.side, f.side);
                     const NormalMapCheck check = checked(map, f.side, f.side);
                     const GreenReading want =
                         !f.tells ? GreenReading::cantTell : greenDown ? GreenReading::down : GreenReading::up;
@@ -215,32 +205,20 @@ TEST(ConventionCheck, CountsTexelsOffUnitLengthAndFacingIn) {
 }
 
 TEST(ConventionCheck, SaysItInOneLine) {
-    const auto check = [](GreenReading reading, uint64_t texels, uint64_t off, uint64_t facingIn, uint64_t telling,
-                          double curlUp) {
-        NormalMapCheck c;
-        c.reading = reading;
-        c.texels = texels;
-        c.offUnitLength = off;
-        c.blueBelowMiddle = facingIn;
-        c.telling = telling;
-        c.curlGreenUp = curlUp;
-        c.curlGreenDown = 1 - curlUp;
-        return c;
-    };
     const struct {
-        NormalMapCheck check;
+        NormalMapCheck check;  // texels, off unit length, blue below 128, telling, curl each way, reading
         std::string line;
     } cases[] = {
-        {check(GreenReading::up, 65536, 0, 0, 9000, 0.002),
+        {{65536, 0, 0, 9000, 0.002, 0.998, GreenReading::up},
          "reads as green up (curl 0.2% read as green up, 99.8% read as green down); of 65,536 texels, 0 (0.0%) "
          "are more than 5% off unit length and 0 (0.0%) have blue below 128"},
-        {check(GreenReading::down, 1048576, 1234567, 3, 70000, 0.9875),
+        {{1048576, 123456, 3, 70000, 0.9875, 0.0125, GreenReading::down},
          "reads as green down (curl 98.8% read as green up, 1.2% read as green down); of 1,048,576 texels, "
-         "1,234,567 (117.7%) are more than 5% off unit length and 3 (0.0%) have blue below 128"},
-        {check(GreenReading::cantTell, 4096, 4096, 0, 0, 0),
+         "123,456 (11.8%) are more than 5% off unit length and 3 (0.0%) have blue below 128"},
+        {{4096, 4096, 0, 0, 0, 0, GreenReading::cantTell},
          "can't tell (no relief that varies in both directions); of 4,096 texels, 4,096 (100.0%) are more than "
          "5% off unit length and 0 (0.0%) have blue below 128"},
-        {check(GreenReading::cantTell, 100, 0, 25, 80, 0.48),
+        {{100, 0, 25, 80, 0.48, 0.52, GreenReading::cantTell},
          "can't tell (curl 48.0% read as green up, 52.0% read as green down); of 100 texels, 0 (0.0%) are more "
          "than 5% off unit length and 25 (25.0%) have blue below 128"},
     };

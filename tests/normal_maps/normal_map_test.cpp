@@ -171,26 +171,17 @@ TEST(PictureNormalMap, APlaneLeansTheSameWithEveryFilter) {
 }
 
 TEST(HeightMapOptions, SpellTheSettingsAsMakeDataReadsThem) {
-    const auto settings = [](double depth, SlopeFilter filter, bool wrap, bool greenDown, bool invert) {
-        HeightMapSettings s;
-        s.depth = depth;
-        s.filter = filter;
-        s.wrap = wrap;
-        s.greenDown = greenDown;
-        s.invert = invert;
-        return s;
-    };
     const struct {
-        HeightMapSettings settings;
+        HeightMapSettings settings;  // depth, filter, wrap, green down, invert
         std::string options;
     } cases[] = {
         {HeightMapSettings(), ""},
-        {settings(12, SlopeFilter::sobel, false, false, false), "--depth 12 --filter sobel"},
-        {settings(4, SlopeFilter::scharr, true, true, true), "--filter scharr --wrap --green down --invert"},
-        {settings(0.1, SlopeFilter::central, false, true, false), "--depth 0.1 --green down"},
-        {settings(1e6, SlopeFilter::central, false, false, false), "--depth 1000000"},
-        {settings(1.0 / 3, SlopeFilter::central, false, false, false), "--depth 0.3333333333333333"},
-        {settings(2.5e-7, SlopeFilter::central, false, false, false), "--depth 2.5e-07"},
+        {{12, SlopeFilter::sobel, false, false, false}, "--depth 12 --filter sobel"},
+        {{4, SlopeFilter::scharr, true, true, true}, "--filter scharr --wrap --green down --invert"},
+        {{0.1, SlopeFilter::central, false, true, false}, "--depth 0.1 --green down"},
+        {{1e6, SlopeFilter::central, false, false, false}, "--depth 1000000"},
+        {{1.0 / 3, SlopeFilter::central, false, false, false}, "--depth 0.3333333333333333"},
+        {{2.5e-7, SlopeFilter::central, false, false, false}, "--depth 2.5e-07"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(heightMapOptions(c.settings), c.options);

@@ -4,7 +4,6 @@
 
 #include "normal_maps/convention_check.h"
 #include "tools/make_data/height_map.h"
-#include "tools/make_data/height_picture.h"
 #include "tools/make_data/report.h"
 
 namespace {
@@ -12,25 +11,12 @@ namespace {
 // The status for one map: 0, 1 or 2 as checkNormalMaps counts them.
 int checkOne(const std::string& path) {
     HeightPicture picture;
-    {
-        std::vector<unsigned char> file;
-        if (!readInput(path, file)) return 2;
-        std::string reason;
-        if (!decodeHeightPicture(file.data(), file.size(), path, picture, reason)) {
-            report(path, reason);
-            return 2;
-        }
-    }
+    if (!readHeightPicture(path, picture)) return 2;
     if (picture.channels < 3) {
         report(path, "is a grey picture: a normal map has red, green and blue");
         return 2;
     }
-    PictureSamples samples;
-    samples.values = picture.values.data();
-    samples.width = picture.width;
-    samples.height = picture.height;
-    samples.channels = picture.channels;
-    const NormalMapCheck check = checkNormalMap(samples);
+    const NormalMapCheck check = checkNormalMap(samplesOf(picture));
     std::printf("%s: %s\n", path.c_str(), normalMapCheckReport(check).c_str());
     std::fflush(stdout);  // in step with the refusals on standard error
     const bool off = check.reading == GreenReading::down || check.offUnitLength > 0 || check.blueBelowMiddle > 0;

@@ -28,8 +28,8 @@ void cannotRead(const std::string& path, int error) {
 // No picture the program loads needs a larger file.
 const std::size_t maxFileBytes = std::size_t(1) << 31;
 
-}  // namespace
-
+// The whole file, or false after reporting why not. Read in one piece, so a
+// pipe or a device that yields a picture serves as well as a file.
 bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -58,6 +58,23 @@ bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
+}  // namespace
+
+bool readHeightPicture(const std::string& path, HeightPicture& picture) {
+    std::vector<unsigned char> file;  // the encoded picture, released once decoded
+    if (!readInput(path, file)) return false;
+    std::string reason;
+    if (!decodeHeightPicture(file.data(), file.size(), path, picture, reason)) {
+        report(path, reason);
+        return false;
+    }
+    return true;
+}
+
+PictureSamples samplesOf(const HeightPicture& picture) {
+    return PictureSamples{picture.values.data(), picture.width, picture.height, picture.channels};
+}
+
 int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
                      int pngBits) {
     // Before anything is read, so that a refused OUT costs nothing and the
@@ -65,20 +82,8 @@ int convertHeightMap(const std::string& in, const std::string& out, const Height
     OutputPlace place;
     if (!prepareOutput(out, in, place)) return 2;
     HeightPicture picture;
-    {
-        std::vector<unsigned char> file;  // the encoded picture, released once decoded
-        if (!readInput(in, file)) return 2;
-        std::string reason;
-        if (!decodeHeightPicture(file.data(), file.size(), in, picture, reason)) {
-            report(in, reason);
-            return 2;
-        }
-    }
-    PictureSamples samples;
-    samples.values = picture.values.data();
-    samples.width = picture.width;
-    samples.height = picture.height;
-    samples.channels = picture.channels;
+    if (!readHeightPicture(in, picture)) return 2;
+    const PictureSamples samples = samplesOf(picture);
     double steepestSlope = 0;
     std::vector<unsigned char> file;
     std::string reason;

@@ -1,9 +1,10 @@
 #pragma once
 // Normal maps made from the user's own height maps.
 #include <string>
-#include <vector>
 
 #include "normal_maps/height_map_settings.h"
+#include "normal_maps/picture_samples.h"
+#include "tools/make_data/height_picture.h"
 
 // Reads the height map IN (grey, or the luminance of a colour picture; black
 // low, white high) and writes OUT, its normal map under `settings`, of the
@@ -14,7 +15,11 @@
 int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
                      int pngBits);
 
-// The whole file at `path`, or false after reporting why not. Read in one
-// piece, so a pipe or a device that yields a picture serves as well as a
-// file; the maps that --check reads come through here too.
-bool readInput(const std::string& path, std::vector<unsigned char>& bytes);
+// The picture at `path`, read whole and decoded (height_picture.h), or false
+// after one line on standard error naming it and the reason; the maps that
+// --check reads come through here too.
+bool readHeightPicture(const std::string& path, HeightPicture& picture);
+
+// The decoded picture as the generator and the check take it (it stays the
+// picture's own: the samples point into it).
+PictureSamples samplesOf(const HeightPicture& picture);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "normal_maps/convention_check.h"
 #include "normal_maps/picture_normals.h"
 #include "normal_maps/relief_report.h"
 #include "platform/dib_loader.h"
@@ -247,16 +248,6 @@ std::vector<uint16_t> pngSamples(const std::string& file, int width, int height,
     return picture.values;
 }
 
-// The rows of a map made bottom row first, turned over, at 16 bits.
-template <class Sample>
-std::vector<uint16_t> topRowFirst(const std::vector<Sample>& rgb, int width, int height, int scale) {
-    std::vector<uint16_t> values;
-    for (int row = height - 1; row >= 0; --row)
-        for (std::size_t i = 0; i < std::size_t(width) * 3; ++i)
-            values.push_back(uint16_t(rgb[std::size_t(row) * std::size_t(width) * 3 + i] * scale));
-    return values;
-}
-
 // Whitespace-separated words, as a shell splits the options the page shows.
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> list;
@@ -281,27 +272,19 @@ TEST(HeightMap, EachSettingGivesTheGeneratorsMapInEachForm) {
     uint32_t state = 12345;
     for (int i = 0; i < width * height * 3; ++i) {
         state = state * 1664525u + 1013904223u;
-        values.push_back(uint16_t(i * 700 % 30000 + (state >> 20)));
+        values.push_back(uint16_t(uint32_t(i) * 700 % 30000 + (state >> 20)));
         ppm += static_cast<char>(values.back() >> 8);
         ppm += static_cast<char>(values.back() & 0xff);
     }
     const PictureSamples samples{values.data(), width, height, 3};
 
-    const auto settings = [](double depth, SlopeFilter filter, bool wrap, bool greenDown, bool invert) {
-        HeightMapSettings s;
-        s.depth = depth;
-        s.filter = filter;
-        s.wrap = wrap;
-        s.greenDown = greenDown;
-        s.invert = invert;
-        return s;
-    };
+    // Depth, filter, wrap, green down, invert.
     const HeightMapSettings cases[] = {
         HeightMapSettings(),
-        settings(12, SlopeFilter::sobel, false, false, false),
-        settings(4, SlopeFilter::scharr, true, true, true),
-        settings(0.3, SlopeFilter::central, false, true, false),
-        settings(1.0 / 3, SlopeFilter::sobel, true, false, true),
+        {12, SlopeFilter::sobel, false, false, false},
+        {4, SlopeFilter::scharr, true, true, true},
+        {0.3, SlopeFilter::central, false, true, false},
+        {1.0 / 3, SlopeFilter::sobel, true, false, true},
     };
     const ScratchDir scratch;
     ASSERT_TRUE(writeFile(scratch / "height.ppm", ppm));
@@ -334,9 +317,9 @@ TEST(HeightMap, EachSettingGivesTheGeneratorsMapInEachForm) {
                 EXPECT_TRUE(std::vector<unsigned char>(image->pixels, image->pixels + want8.size()) == want8);
                 freeImageRecord(image);
             } else if (form.bits == 16) {
-                EXPECT_TRUE(pngSamples(file, width, height, 16) == topRowFirst(want16, width, height, 1));
+                EXPECT_TRUE(pngSamples(file, width, height, 16) == madeMapSamples(want16, width, height));
             } else {
-                EXPECT_TRUE(pngSamples(file, width, height, 8) == topRowFirst(want8, width, height, 257));
+                EXPECT_TRUE(pngSamples(file, width, height, 8) == madeMapSamples(want8, width, height));
             }
         }
     }
