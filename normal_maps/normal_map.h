@@ -7,8 +7,8 @@
 
 // Heights, in pixels, of a width x height field. `heightAt(context, x, y)` is
 // asked only for 0 <= x < width and 0 <= y < height, y counted upwards from
-// the bottom row, and once for each pixel a row of normals needs; what lies
-// past an edge is decided by `wrap`.
+// the bottom row, and about once a pixel (three rows are kept while the
+// normals need them); what lies past an edge is decided by `wrap`.
 struct HeightSource {
     int width = 0;
     int height = 0;
