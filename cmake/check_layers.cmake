@@ -7,19 +7,20 @@ cmake_policy(SET CMP0007 NEW)  # keep empty lines, so that line numbers count tr
 set(rules [[
 # folder                  may use (besides itself)
 bmp/                      nothing
+normal_maps/              nothing
 platform/                 bmp/
 render/                   platform/
 caps/                     render/ platform/
 textures/                 render/ platform/ bmp/
 scene/                    caps/ textures/ render/ platform/ bmp/
 app/                      scene/ caps/ textures/ render/ platform/ bmp/
-web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/
-tools/make_data/          bmp/
+web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/
+tools/make_data/          bmp/ normal_maps/
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
-bench/                    app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tests/support/
-fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/
+bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tests/support/
+fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/
 tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
-tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ tools/make_data/ tools/stage_pictures/ tests/support/
+tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ tools/make_data/ tools/stage_pictures/ tests/support/
 
 # generated header        counts as
 web_shaders.h             render/

@@ -43,8 +43,9 @@ plant(textures/textures.h "#include \"bmp/image.h\"\n")
 plant(scene/frame.h "#include \"../caps/caps.h\"\n#include \"textures/textures.h\"\n")
 plant(app/app.h "#include \"scene/frame.h\"\n#include \"web_shaders.h\"\n")
 plant(web/page.h "#pragma once\n")
-plant(web/page.cpp "#include \"app/app.h\"\n#include \"page.h\"\n")
-plant(tools/make_data/maker.h "#include \"../../bmp/image.h\"\n")
+plant(web/page.cpp "#include \"app/app.h\"\n#include \"page.h\"\n#include \"normal_maps/normals.h\"\n")
+plant(normal_maps/normals.h "#pragma once\n#include <vector>\n")
+plant(tools/make_data/maker.h "#include \"../../bmp/image.h\"\n#include \"normal_maps/normals.h\"\n")
 plant(tools/stage_pictures/stills.h "#include \"app/app.h\"\n")
 plant(bench/bench.cpp "#include \"tools/make_data/maker.h\"\n#include \"tests/support/s.h\"\n")
 plant(fuzz/fuzzer.cpp "#include \"tools/make_data/maker.h\"\n")
@@ -75,7 +76,8 @@ if(NOT status EQUAL 0 OR NOT lines STREQUAL "")
 endif()
 
 # Planted faults: tools/ from web/, web/ and render/ (its generated header
-# too) from platform/, a folder above from render/, an include found
+# too) from platform/, a folder above from render/, GL in the pure
+# generator, an include found
 # nowhere, a generated header from a folder below the one it counts as,
 # folders with C++ but no rule, one test folder using another, the product
 # using the tests and the generator, a subfolder of tools/ using its
@@ -84,6 +86,7 @@ endif()
 plant(web/stills.cpp "#include \"tools/stage_pictures/stills.h\"\n")
 plant(platform/page_glue.cpp "#include \"system.h\"\n#include \"../web/page.h\"\n#include \"render/gl.h\"\n#include \"web_shaders.h\"\n")
 plant(render/textured.cpp "#include \"gl.h\"\n#include \"textures/textures.h\"\n")
+plant(normal_maps/drawn.cpp "#include \"normals.h\"\n#include \"render/gl.h\"\n")
 plant(scene/lost.cpp "#include \"scene/frame.h\"\n#include \"missing/nowhere.h\"\n")
 plant(bmp/shaded.cpp "#include \"web_shaders.h\"\n")
 plant(extra/a.cpp "#pragma once\n")
@@ -115,6 +118,7 @@ bmp/shaded.cpp:1 includes web_shaders.h: bmp/ may use no other folder
 caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use render/ and platform/ only
 caps/texture_units.cpp:3 includes textures/textures.h: caps/ may use render/ and platform/ only
 extra/a.cpp: extra/ holds C++ but has no rule in cmake/check_layers.cmake
+normal_maps/drawn.cpp:2 includes render/gl.h: normal_maps/ may use no other folder
 platform/page_glue.cpp:2 includes web/page.h: platform/ may use bmp/ only
 platform/page_glue.cpp:3 includes render/gl.h: platform/ may use bmp/ only
 platform/page_glue.cpp:4 includes web_shaders.h: platform/ may use bmp/ only
@@ -122,10 +126,10 @@ platform/up.h:4 includes app/app.h: platform/ may use bmp/ only
 render/textured.cpp:2 includes textures/textures.h: render/ may use platform/ only
 scene/lost.cpp:2 includes missing/nowhere.h: found neither beside it nor from the source root, and not a generated header of cmake/check_layers.cmake
 stray.cpp: ./ holds C++ but has no rule in cmake/check_layers.cmake
-tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, tools/make_data/, tools/stage_pictures/ and tests/support/ only
+tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/, tools/make_data/, tools/stage_pictures/ and tests/support/ only
 tests/loose.cpp: tests/ holds C++ but has no rule in cmake/check_layers.cmake
-tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/ only
-web/stills.cpp:1 includes tools/stage_pictures/stills.h: web/ may use app/, scene/, caps/, textures/, render/, platform/ and bmp/ only
+tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/ and normal_maps/ only
+web/stills.cpp:1 includes tools/stage_pictures/stills.h: web/ may use app/, scene/, caps/, textures/, render/, platform/, bmp/ and normal_maps/ only
 ]])
 if(status EQUAL 0 OR NOT lines STREQUAL expected)
   message("expected:\n${expected}got:\n${lines}")
