@@ -9,6 +9,16 @@ enum class StageFrame {
     normalMap,     // unit 0 alone: the normal map on the faces
     lightVectors,  // unit 1 alone: its cube-map sample, what the DOT3 receives
     dot3,          // units 0 and 1: N . L before the colour
+    // Unit 0 alone forms the DOT3 of the normal map with the light vectors
+    // carried in the primary colour (scene/light_colours.h), without the
+    // cube map: N . L with the interpolated, shortened vector, which darkens
+    // each face towards its middle.
+    interpolatedDot3,
+    // Two views that the page's pixel probe reads besides the stages: unit 2
+    // alone (the colour picture's texel), and no unit at all (the primary
+    // colour of interpolatedDot3: the interpolated light vector, biased).
+    colourMap,
+    lightColours,
 };
 
 // The angle of the stage pictures' stills: one face turned towards the light,
@@ -20,5 +30,7 @@ constexpr float stageAngle = 230.0f;
 // `light` in eye coordinates (lightPosition for the program's own). The units
 // are set up as every frame sets them, then the ones the stage leaves out are
 // turned off (for the light vectors, unit 1 also replaces its input by its
-// texel); the next frame sets all three up again.
+// texel); the next frame sets all three up again. What the frame never sets
+// itself (unit 0's environment, the colour array and the current colour),
+// the two stages of the primary colour put back after their draw.
 void drawStageFrame(StageFrame stage, float angle, const GLfloat light[4]);

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "app/window.h"
+#include "scene/cube_tables.h"
 #include "scene/frame.h"
+#include "scene/stage_frame.h"
 #include "tests/scene/swap_capture.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/program_start.h"
 #include "tests/support/shading_model.h"
 #include "textures/image_textures.h"
@@ -113,6 +116,35 @@ TEST(Rendering, CommittedNormalMapShowsReliefWithinTheFace) {
     const double flatVariance = facePixelVariance(flat);
     std::printf("face 0 variance: relief %.1f, flat %.1f\n", reliefVariance, flatVariance);
     EXPECT_GT(reliefVariance, 2.0 * flatVariance);
+}
+
+// The stills change the units, and two of them the primary colour, which the
+// frame takes for granted (a colour array left on, a colour left undefined,
+// unit 0 left combining): after each, the program's frame is drawn exactly
+// as it is without it, at an angle that shows three faces.
+TEST(StageFrames, EachLeavesTheNextFrameAsTheProgramDrawsIt) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    const std::size_t bytes = static_cast<std::size_t>(windowWidth * windowHeight * 4);
+    auto frameAt30 = [&]() {
+        prepareFrame(30.0f, lightPosition);
+        drawCube();
+        std::vector<unsigned char> rgba(bytes);
+        readFramePixels(rgba.data(), windowWidth, windowHeight);
+        return rgba;
+    };
+    const std::vector<unsigned char> plain = frameAt30();
+    const StageFrame stages[] = {StageFrame::final,    StageFrame::normalMap,
+                                 StageFrame::lightVectors, StageFrame::dot3,
+                                 StageFrame::interpolatedDot3, StageFrame::colourMap,
+                                 StageFrame::lightColours};
+    for (const StageFrame stage : stages) {
+        drawStageFrame(stage, 200.0f, lightPosition);
+        const std::vector<unsigned char> after = frameAt30();
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < bytes; ++i) differing += after[i] != plain[i];
+        EXPECT_EQ(differing, 0u) << "after stage " << static_cast<int>(stage);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

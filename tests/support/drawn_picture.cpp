@@ -32,10 +32,12 @@ void committedNormalMap(shading::Texture& normals) {
 
 void expectAgreesWithModel(const Picture& picture, double angle, shading::Output output,
                            int minimumPixels, const shading::Texture& normals,
-                           lightmodel::Vec3 eyeLight, const shading::Texture* colours) {
+                           lightmodel::Vec3 eyeLight, const shading::Texture* colours,
+                           shading::QuadSplit split) {
     const shading::Agreement agreement = shading::compareWithModel(
         angle, picture.width, picture.height, normals, output,
-        [&](int px, int py) { return picture.at(px, picture.height - 1 - py); }, eyeLight, colours);
+        [&](int px, int py) { return picture.at(px, picture.height - 1 - py); }, eyeLight, colours,
+        split);
     EXPECT_GT(agreement.pixels, minimumPixels);
     EXPECT_EQ(agreement.beyond, 0);
     EXPECT_LE(agreement.meanError, shading::meanTolerance);

@@ -27,9 +27,10 @@ void committedNormalMap(shading::Texture& normals);
 // Every pixel inside a face of a frame drawn at `angle`, against the model,
 // within the tolerance the rendering test holds the frame to: none beyond
 // it, the mean within meanTolerance, and more than `minimumPixels` compared.
-// The light may be moved, and a colour map other than white given (see
-// shading::compareWithModel).
+// The light may be moved, a colour map other than white given, and the
+// rasterizer's cut of a quad named (see shading::compareWithModel).
 void expectAgreesWithModel(const Picture& picture, double angle, shading::Output output,
                            int minimumPixels, const shading::Texture& normals,
                            lightmodel::Vec3 eyeLight = lightmodel::programLight,
-                           const shading::Texture* colours = nullptr);
+                           const shading::Texture* colours = nullptr,
+                           shading::QuadSplit split = shading::QuadSplit::diagonal13);

@@ -139,6 +139,42 @@ inline void sampleRepeating(const Texture& texture, double s, double t, double c
                (1 - fu) * fv * texel(u0, v0 + 1, k) + fu * fv * texel(u0 + 1, v0 + 1, k);
 }
 
+// How the rasterizer cuts a face's quad (its vertices 0 to 3) into two
+// triangles: along the diagonal from vertex 0 to vertex 2, or from 1 to 3.
+// Whatever is an affine function of the point, as the light vectors and the
+// texture coordinates are, comes out the same either way; the light colours of
+// the stage without the cube map are not, and differ between the two.
+// Measured: Mesa's llvmpipe and softpipe cut along 1-3, emscripten's
+// emulation of quads on WebGL along 0-2.
+enum class QuadSplit { diagonal02, diagonal13 };
+
+// The light colours (scene/light_colours.h) interpolated to a point of face
+// f: each corner's tangent-space light vector, unit length and biased, mixed
+// by the point's weights in the triangle of the split that holds it.
+// Perspective-correct interpolation is affine in the face's own plane.
+inline void interpolatedLightColour(lightmodel::Vec3 light, int face, double s, double t,
+                                    QuadSplit split, double colour[3]) {
+    double weight[4] = {};
+    if (split == QuadSplit::diagonal02) {
+        if (s >= t) {  // the triangle 0, 1, 2
+            weight[0] = 1 - s, weight[1] = s - t, weight[2] = t;
+        } else {  // 0, 2, 3
+            weight[0] = 1 - t, weight[2] = s, weight[3] = t - s;
+        }
+    } else if (s + t <= 1) {  // 0, 1, 3
+        weight[0] = 1 - s - t, weight[1] = s, weight[3] = t;
+    } else {  // 1, 2, 3
+        weight[1] = 1 - t, weight[2] = s + t - 1, weight[3] = 1 - s;
+    }
+    for (int k = 0; k < 3; ++k) colour[k] = 0.0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const lightmodel::Vec3 l = lightmodel::tangentLight(light, 4 * face + corner);
+        const double n = lightmodel::length(l);
+        const double unit[3] = {l.x / n, l.y / n, l.z / n};
+        for (int k = 0; k < 3; ++k) colour[k] += weight[corner] * (unit[k] + 1.0) / 2.0;
+    }
+}
+
 // What the units make of pixel (px, py), bottom row 0. `light` is unit 1's
 // cube-map sample, `diffuse` the DOT3 term, both in [0, 1]; face -1 when the
 // pixel's centre misses the cube. `tolerance` bounds, in 1/255, how far an
@@ -152,6 +188,11 @@ struct Pixel {
     // picture of it may be from the model, in 1/255.
     double normal[3] = {};
     double normalTolerance = 0.0;
+    // The stage without the cube map: the interpolated light colour (a
+    // biased vector shorter than one between the corners) and its DOT3 with
+    // the normal map, within `tolerance` too.
+    double lightColour[3] = {};
+    double interpolatedDiffuse = 0.0;
 };
 
 // DOT3: 4 * sum (c - 0.5)(n - 0.5), clamped. The filtered texels reach the
@@ -185,7 +226,8 @@ inline double dot3(const double light[3], const double normal[3]) {
 constexpr double flatTolerance = 2.6, meanTolerance = 0.75, lightTolerance = 1.6;
 
 inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
-                     const Texture& normals, lightmodel::Vec3 eyeLight = lightmodel::programLight) {
+                     const Texture& normals, lightmodel::Vec3 eyeLight = lightmodel::programLight,
+                     QuadSplit split = QuadSplit::diagonal13) {
     const Hit hit = castRay(degrees, px + 0.5, py + 0.5, width, height);
     Pixel pixel;
     pixel.face = hit.face;
@@ -193,8 +235,8 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     // On a face parallel to the screen or not, perspective-correct
     // interpolation of the vertices' light vectors and texture coordinates
     // gives their affine functions of the point.
-    const lightmodel::Vec3 l =
-        lightmodel::tangentLightAt(lightmodel::objectLight(degrees, eyeLight), hit.face, hit.point);
+    const lightmodel::Vec3 objectLight = lightmodel::objectLight(degrees, eyeLight);
+    const lightmodel::Vec3 l = lightmodel::tangentLightAt(objectLight, hit.face, hit.point);
     const double direction[3] = {l.x, l.y, l.z};
     cubeLookup(direction, pixel.light);
 
@@ -210,6 +252,8 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     sampleRepeating(normals, s, t, normal);
     pixel.diffuse = dot3(pixel.light, normal);
     for (int k = 0; k < 3; ++k) pixel.normal[k] = normal[k];
+    interpolatedLightColour(objectLight, hit.face, s, t, split, pixel.lightColour);
+    pixel.interpolatedDiffuse = dot3(pixel.lightColour, normal);
 
     pixel.tolerance = 0.5 + 0.1;
     for (int k = 0; k < 3; ++k)
@@ -238,8 +282,9 @@ struct Agreement {
 };
 
 // Which output of the model a picture shows: the DOT3 term (the complete
-// frame under a white colour map), unit 1's sample, or unit 0's.
-enum class Output { diffuse, light, normal };
+// frame under a white colour map), unit 1's sample, unit 0's, or the DOT3
+// term of the stage without the cube map.
+enum class Output { diffuse, light, normal, interpolatedDiffuse };
 
 // Compares every pixel inside a face, channel by channel, with the model;
 // `pixelOf(px, py)` gives the picture's RGB(A) bytes at (px, py), bottom row
@@ -252,13 +297,14 @@ template <typename PixelOf>
 Agreement compareWithModel(double degrees, int width, int height, const Texture& normals,
                            Output output, PixelOf pixelOf,
                            lightmodel::Vec3 eyeLight = lightmodel::programLight,
-                           const Texture* colours = nullptr) {
+                           const Texture* colours = nullptr,
+                           QuadSplit split = QuadSplit::diagonal13) {
     Agreement agreement;
     double errorSum = 0.0;
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px) {
             if (regionOf(degrees, px, py, width, height) != Region::inside) continue;
-            const Pixel modelled = pixelAt(degrees, px, py, width, height, normals, eyeLight);
+            const Pixel modelled = pixelAt(degrees, px, py, width, height, normals, eyeLight, split);
             const unsigned char* p = pixelOf(px, py);
             double colour[3] = {1.0, 1.0, 1.0};
             if (colours != nullptr && output == Output::diffuse) {
@@ -289,6 +335,10 @@ Agreement compareWithModel(double degrees, int width, int height, const Texture&
                     case Output::normal:
                         expected = modelled.normal[k] * 255.0;
                         tolerance = modelled.normalTolerance;
+                        break;
+                    case Output::interpolatedDiffuse:
+                        expected = modelled.interpolatedDiffuse * 255.0;
+                        tolerance = modelled.tolerance;
                         break;
                 }
                 if (colours == nullptr && output == Output::diffuse) expected = modelled.diffuse * 255.0;

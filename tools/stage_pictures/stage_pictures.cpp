@@ -6,6 +6,8 @@
 //   light-vectors.png  the cube with unit 1 alone, showing what the cube map
 //                      gives the DOT3 stage: the unit light direction
 //   final.png          the complete frame of the three units
+//   without-cube-map.png  the DOT3 term with the interpolated light vector
+//                      used as it is, instead of looked up in the cube map
 //   turn/NNN.png       a full turn at a reduced size, for the animation
 //   icon-SIZE.png      the program's icon at each size the packages ship
 // Run it from the folder that holds Data/, as the program:
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     writeCubeMap();
     writeStill(StageFrame::lightVectors, "light-vectors.png");
     writeStill(StageFrame::final, "final.png");
+    writeStill(StageFrame::interpolatedDot3, "without-cube-map.png");
     writeTurn();
     for (const int size : iconSizes) writeIcon(size);
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

@@ -7,8 +7,8 @@
 #include "bumpmap_facts.h"
 #include "textures/cube_map_texels.h"
 
-// The two stills of the cube (light vectors and the final frame) are drawn at
-// stageAngle (scene/stage_frame.h).
+// The stills of the cube (light vectors, the final frame, and the frame
+// without the cube map) are drawn at stageAngle (scene/stage_frame.h).
 
 // The cube-map picture: each texel a square of this many pixels, the six faces
 // in a cross of 4 x 3 cells, cell (column, row) counted from the top left.

@@ -65,6 +65,7 @@ TEST(StagePictures, WritesEveryPictureAtItsSize) {
         {"cube-map.png", 4 * cubeCell, 3 * cubeCell},
         {"light-vectors.png", windowWidth, windowHeight},
         {"final.png", windowWidth, windowHeight},
+        {"without-cube-map.png", windowWidth, windowHeight},
     };
     for (int i = 0; i < turnFrames; ++i) cases.push_back({turnFrameName(i), turnWidth, turnHeight});
     for (const int size : iconSizes) cases.push_back({iconName(size), size, size});
@@ -139,6 +140,7 @@ TEST(StagePictures, DrawnPicturesAgreeWithTheShadingModel) {
     const Case cases[] = {
         {"final.png", stageAngle, windowWidth, windowHeight, shading::Output::diffuse, 60000},
         {"light-vectors.png", stageAngle, windowWidth, windowHeight, shading::Output::light, 60000},
+        {"without-cube-map.png", stageAngle, windowWidth, windowHeight, shading::Output::interpolatedDiffuse, 60000},
         {quarter.c_str(), 360.0 * quarterTurn / turnFrames, turnWidth, turnHeight, shading::Output::diffuse, 10000},
     };
     for (const Case& c : cases) {
