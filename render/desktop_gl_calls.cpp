@@ -18,6 +18,8 @@ void drawQuads(const GLubyte* indices, GLsizei count) {
     glDrawElements(GL_QUADS, count, GL_UNSIGNED_BYTE, indices);
 }
 
+void drawLines(GLsizei count) { glDrawArrays(GL_LINES, 0, count); }
+
 void hintNicestPerspective() { glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }
 
 // A desktop driver names each extension it offers.

@@ -23,6 +23,11 @@ void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows);
 // shader program of its own that computes what the texture units are set to.
 void drawQuads(const GLubyte* indices, GLsizei count);
 
+// Draws the first `count` vertices of the client arrays as lines, two ends a
+// line, untextured: glDrawArrays(GL_LINES, ...), which in the browser the
+// emulation draws through programs of its own.
+void drawLines(GLsizei count);
+
 // glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST). WebGL always interpolates
 // with perspective and refuses the hint, so the web build leaves it out.
 void hintNicestPerspective();

@@ -281,6 +281,8 @@ void drawQuads(const GLubyte* indices, GLsizei count) {
     glUseProgram(0);  // the emulation's own programs again for anything else
 }
 
+void drawLines(GLsizei count) { glDrawArrays(GL_LINES, 0, count); }
+
 // The emulation's extension string names the EXT form of DOT3, and the units
 // program above computes the ARB form's GL_DOT3_RGB_ARB.
 const char* extensionStandIn(const char* name) {
