@@ -186,9 +186,10 @@ bool makeUnitsProgram() {
 // What the active unit's environment does, for the environments this program
 // sets: GL_MODULATE (OpenGL's default), GL_REPLACE, and GL_COMBINE forming
 // GL_REPLACE of its texel or GL_DOT3_RGB of its texel and the previous unit's
-// result. The combiner's operands and scale are taken as OpenGL's defaults,
-// which the program never changes.
-bool activeUnitStep(GLint& step) {
+// result, which on unit 0 is the primary colour (so GL_PRIMARY_COLOR names
+// it there too). The combiner's operands and scale are taken as OpenGL's
+// defaults, which the program never changes.
+bool activeUnitStep(int unit, GLint& step) {
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     if (mode == GL_MODULATE || mode == GL_REPLACE) {
@@ -204,8 +205,11 @@ bool activeUnitStep(GLint& step) {
         step = stepReplace;
         return true;
     }
-    const bool texelAndPrevious = (source0 == GL_TEXTURE && source1 == GL_PREVIOUS) ||
-                                  (source0 == GL_PREVIOUS && source1 == GL_TEXTURE);
+    auto previous = [unit](GLint source) {
+        return source == GL_PREVIOUS || (unit == 0 && source == GL_PRIMARY_COLOR);
+    };
+    const bool texelAndPrevious = (source0 == GL_TEXTURE && previous(source1)) ||
+                                  (previous(source0) && source1 == GL_TEXTURE);
     if (function == GL_DOT3_RGB && texelAndPrevious) {
         step = stepDot3;
         return true;
@@ -223,7 +227,7 @@ void loadUnitSteps() {
         GLint step = stepOff;
         if (target != 0) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-            if (target != unitTargets[unit] || !activeUnitStep(step)) {
+            if (target != unitTargets[unit] || !activeUnitStep(unit, step)) {
                 step = stepOff;
                 char message[96];
                 std::snprintf(message, sizeof message,

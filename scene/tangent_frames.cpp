@@ -14,7 +14,8 @@ namespace {
 const GLfloat axisColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // T, B, N
 const GLfloat lightColour[3] = {1, 1, 0};
 
-// What one frame draws: the frames' lines, then the light vectors'.
+// What one frame draws: the frames' lines, then the light vectors', or
+// either alone.
 GLfloat lineEnds[frameLineEnds + lightLineEnds][3];
 GLfloat lineColours[frameLineEnds + lightLineEnds][3];
 
@@ -67,13 +68,17 @@ void lightVectorLines(const GLfloat object[4], GLfloat ends[lightLineEnds][3],
     }
 }
 
-void drawTangentFrames(bool withLightVectors) {
-    tangentFrameLines(lineEnds, lineColours);
-    int count = frameLineEnds;
-    if (withLightVectors) {
-        lightVectorLines(objectLight, lineEnds + frameLineEnds, lineColours + frameLineEnds);
+void drawTangentFrames(bool frames, bool lightVectors) {
+    int count = 0;
+    if (frames) {
+        tangentFrameLines(lineEnds, lineColours);
+        count += frameLineEnds;
+    }
+    if (lightVectors) {
+        lightVectorLines(objectLight, lineEnds + count, lineColours + count);
         count += lightLineEnds;
     }
+    if (count == 0) return;
     // Plain colours: no unit textures the lines, and none reads coordinates
     // for them (the units' arrays hold 24 rows, fewer than the lines' ends).
     const GLenum units[3] = {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB, GL_TEXTURE2_ARB};

@@ -1,8 +1,8 @@
 #pragma once
 // Each face's tangent frame drawn as three short lines from the face's
 // centre, coloured as the normal map's channels store them: the tangent T
-// red, the binormal B green, the normal N blue; and, when asked, each
-// vertex's vector towards the light as a yellow line from the vertex. They
+// red, the binormal B green, the normal N blue; and each vertex's vector
+// towards the light as a yellow line from the vertex. They
 // are drawn in the frame that drew the cube, after it, in its model
 // transform and with its depth buffer, so the cube hides what lies behind it.
 #include <GL/gl.h>
@@ -30,10 +30,11 @@ void tangentFrameLines(GLfloat ends[frameLineEnds][3], GLfloat colours[frameLine
 void lightVectorLines(const GLfloat object[4], GLfloat ends[lightLineEnds][3],
                       GLfloat colours[lightLineEnds][3]);
 
-// Draws the lines of every face's frame, and the light vectors' with
-// `withLightVectors`, into the frame that prepareFrame (scene/frame.h) set
-// up and drawCube drew, with the light that frame carried (objectLight). The
-// units are turned off and their coordinates left unread for the lines; the
-// next frame sets them up again. The colour array and the current colour
-// are put back as the frame takes them.
-void drawTangentFrames(bool withLightVectors);
+// Draws the lines of every face's frame (with `frames`) and of every
+// vertex's light vector (with `lightVectors`) into the frame that
+// prepareFrame (scene/frame.h) set up and drawCube drew, with the light that
+// frame carried (objectLight). The units are turned off and their
+// coordinates left unread for the lines; the next frame sets them up again.
+// The colour array and the current colour are put back as the frame takes
+// them.
+void drawTangentFrames(bool frames, bool lightVectors);

@@ -13,8 +13,11 @@
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
 #include "scene/stage_frame.h"
+#include "scene/tangent_frames.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
+#include "web/explorer.h"
+#include "web/pixel_probe.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ constexpr StageFrame pageStages[] = {
     StageFrame::normalMap,     // 1
     StageFrame::lightVectors,  // 2
     StageFrame::dot3,          // 3
+    StageFrame::interpolatedDot3,  // 4
 };
 constexpr int pageStageCount = sizeof pageStages / sizeof pageStages[0];
 
@@ -32,10 +36,17 @@ bool turning = true;
 // The light in eye coordinates; z and w stay the program's.
 GLfloat light[4] = {lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]};
 bool contextLost = false;
+// The lines over the cube (scene/tangent_frames.h), when the reader asks.
+bool framesShown = false, lightVectorsShown = false;
+float shownAngle = 0.0f;
 
 // One frame at `angle`, into the back buffer: the shown stage with the
-// reader's light (scene/stage_frame.h).
-void drawView(float angle) { drawStageFrame(shownStage, angle, light); }
+// reader's light (scene/stage_frame.h), and the lines asked for over it.
+void drawView(float angle) {
+    drawStageFrame(shownStage, angle, light);
+    if (framesShown || lightVectorsShown) drawTangentFrames(framesShown, lightVectorsShown);
+    shownAngle = angle;
+}
 
 // GLUT's display and idle callback in the program's place: the program's
 // own frame when nothing is changed (the angle advancing as it does there),
@@ -49,6 +60,13 @@ void explorerFrame() {
 }
 
 void noFrame() {}
+
+// The program's own frame, as the program has GLUT call it, with the angle
+// it draws at noted for the probe (the frame steps the angle after it).
+void programFrame() {
+    shownAngle = rotationAngle;
+    renderFrame();
+}
 
 }  // namespace
 
@@ -68,6 +86,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowView(int stage, int turn, float 
     glutDisplayFunc(explorerFrame);
     if (!turning) drawView(rotationAngle);
 }
+
+// The lines over the cube: each face's tangent frame, and each vertex's
+// light vector. A held view is drawn again at once, as bumpmapShowView does.
+extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowLines(int frames, int lightVectors) {
+    framesShown = frames != 0;
+    lightVectorsShown = lightVectors != 0;
+    if (!contextLost && !turning) drawView(rotationAngle);
+}
+
+// Until the reader changes the view the program's own frame goes on, noting
+// its angle.
+extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapFollowProgramFrame() {
+    if (contextLost) return;
+    glutIdleFunc(programFrame);
+    glutDisplayFunc(programFrame);
+}
+
+float explorerShownAngle() { return shownAngle; }
+const GLfloat* explorerLight() { return light; }
 
 // The angle of the frame shown last, for the page's slider.
 extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapAngle() { return rotationAngle; }
@@ -97,6 +134,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapContextLost() {
 // uploaded again.
 extern "C" EMSCRIPTEN_KEEPALIVE int bumpmapContextRestored(int width, int height) {
     forgetLostContextObjects();
+    forgetProbeFramebuffer();
     if (!loadTextures()) return 0;
     createNormalizationCubeMap();
     setFixedState();

@@ -8,7 +8,7 @@
   var page = bumpmapPage;
   page.still = null;
 
-  var stages = ['final', 'normal', 'light', 'dot3'];
+  var stages = ['final', 'normal', 'light', 'dot3', 'interpolated'];
   var stageTexts = {
     final: 'The complete frame: unit 2 multiplies the DOT3 term by the colour picture. ' +
       'With the plain white picture this is N \u00b7 L itself, brightest where a normal points at the light.',
@@ -18,13 +18,20 @@
       'the unit direction to the light at each pixel in the face\u2019s frame (red T, green B, blue N).',
     dot3: 'Units 0 and 1: the DOT3 combiner forms 4 \u00b7 ((light \u2212 \u00bd) \u00b7 (normal \u2212 \u00bd)), ' +
       'N \u00b7 L clamped to [0, 1]: the diffuse term before the colour picture.',
+    interpolated: 'Without the normalization cube map: each corner\u2019s light vector, made unit length ' +
+      'and biased, is carried in the primary colour and taken as the rasterizer interpolates it, and unit 0 ' +
+      'forms its DOT3 with the normal. Between the corners the interpolated vector is shorter than one (the mean ' +
+      'of unit vectors that point different ways), so N \u00b7 L comes out too low and each face darkens towards ' +
+      'its middle, most where its corners\u2019 vectors differ most; the probe below shows its length. The cube map ' +
+      'gives a unit vector back at every pixel.',
   };
-  var view = { stage: 'final', turning: true, angle: 0, x: -2, y: 0 };
+  var view = { stage: 'final', turning: true, angle: 0, x: -2, y: 0, frames: false, vectors: false };
   var programLight = { x: -2, y: 0 };
   var running = false;
 
-  // The address's view: stage=final|normal|light|dot3, angle=DEGREES,
-  // light=X,Y, and play. A stage or an angle holds the view (at the stage
+  // The address's view: stage=final|normal|light|dot3|interpolated,
+  // angle=DEGREES, light=X,Y, play, and the lines over the cube, frames and
+  // vectors. A stage or an angle holds the view (at the stage
   // pictures' angle when none is given), as the stills ?stage=final and
   // ?stage=light that the page's tests take always have; play turns it.
   // Answers whether the address asks for anything but the program's own
@@ -52,7 +59,9 @@
     }
     if (query.has('play')) held = false;
     view.turning = !held;
-    return held || changed;
+    view.frames = query.has('frames');
+    view.vectors = query.has('vectors');
+    return held || changed || view.frames || view.vectors;
   }
 
   function addressOfView() {
@@ -61,7 +70,14 @@
     if (!view.turning) query.push('angle=' + Number(view.angle.toFixed(2)));
     else if (view.stage !== 'final') query.push('play');
     if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
-    return location.pathname + (query.length ? '?' + query.join('&') : '');
+    if (view.frames) query.push('frames');
+    if (view.vectors) query.push('vectors');
+    // Whole, from the page's own: a path that begins with // (an address
+    // typed with one slash too many) would otherwise read as another host.
+    var address = new URL(location.href);
+    address.search = query.length ? '?' + query.join('&') : '';
+    address.hash = '';
+    return address.href;
   }
 
   function element(id) { return document.getElementById(id); }
@@ -84,6 +100,8 @@
     element('light-y').value = view.y;
     element('light-x-value').textContent = view.x.toFixed(1);
     element('light-y-value').textContent = view.y.toFixed(1);
+    element('frames').checked = view.frames;
+    element('light-vectors').checked = view.vectors;
     element('share').href = addressOfView();
   }
 
@@ -91,6 +109,7 @@
   // its exact pixels are kept.
   function showView() {
     if (!running) return;
+    Module['_bumpmapShowLines'](view.frames ? 1 : 0, view.vectors ? 1 : 0);
     Module['_bumpmapShowView'](stages.indexOf(view.stage), view.turning ? 1 : 0, view.angle, view.x, view.y);
     if (!view.turning && !page.contextLost) page.still = page.readBack();
     writeAddress();
@@ -144,6 +163,12 @@
         showView();
       });
     });
+    [['frames', 'frames'], ['light-vectors', 'vectors']].forEach(function (pair) {
+      element(pair[0]).addEventListener('change', function () {
+        view[pair[1]] = element(pair[0]).checked;
+        showView();
+      });
+    });
     element('light-reset').addEventListener('click', function () {
       view.x = programLight.x;
       view.y = programLight.y;
@@ -162,7 +187,7 @@
   // the program has ended, the view's controls are of no use.
   function startExplorer(programRuns) {
     if (!programRuns) {
-      ['view-stage', 'view-turn', 'view-light'].forEach(function (id) { element(id).disabled = true; });
+      ['view-stage', 'view-turn', 'view-light', 'view-lines'].forEach(function (id) { element(id).disabled = true; });
       return;
     }
     programLight = { x: Module['_bumpmapLightX'](), y: Module['_bumpmapLightY']() };
@@ -170,7 +195,10 @@
     view.y = programLight.y;
     running = true;
     if (viewFromAddress()) showView();
-    else showControls();
+    else {
+      Module['_bumpmapFollowProgramFrame']();
+      showControls();
+    }
     setUpControls();
   }
 

@@ -39,16 +39,26 @@ var bumpmapPage = (function () {
     if (exitStatus !== undefined) status.dataset.exitStatus = String(exitStatus);
   }
 
-  return {
+  var page = {
     write: write,
     setStatus: setStatus,
     // The page's other scripts add their steps here, each run in the order
     // added: before the program's main runs, once the module's file system
     // is there; and once its start-up is over, given whether the program
-    // runs on (false when it has ended).
+    // runs on (false when it has ended, or never started).
     beforeStartup: [],
     afterStartup: [],
+    // What the emscripten runtime said of its own (below).
+    runtimeNotices: [],
   };
+  // When start-up cannot run at all: the status says why, and the steps
+  // after start-up hear that the program does not run.
+  page.startupNeverRuns = function (text) {
+    page.neverRuns = true;
+    setStatus(text);
+    page.afterStartup.forEach(function (step) { step(false); });
+  };
+  return page;
 })();
 
 Module['canvas'] = document.getElementById('canvas');
@@ -57,9 +67,25 @@ Module['canvas'] = document.getElementById('canvas');
 Module['stdin'] = function () { return null; };
 Module['stdout'] = function (byte) { bumpmapPage.write('stdout', byte); };
 Module['stderr'] = function (byte) { bumpmapPage.write('stderr', byte); };
+// The runtime's own notices, which are not the program's output: that it
+// emulates fixed-function GL on WebGL, and that a GL call it takes is a stub
+// ("TODO: glShadeModel", which WebGL always does smoothly). Those the page
+// knows to be harmless are kept in bumpmapPage.runtimeNotices, out of the
+// console; any other is a warning there, "emscripten: ...". A channel given
+// before the page's scripts (the tests give one) hears them all too.
+(function () {
+  var harmless = [/^WARNING: using emscripten GL (emulation|immediate mode emulation)/, /^TODO: glShadeModel$/];
+  var given = Module['printErr'];
+  Module['printErr'] = function (text) {
+    text = String(text);
+    bumpmapPage.runtimeNotices.push(text);
+    if (given) given(text);
+    else if (!harmless.some(function (notice) { return notice.test(text); })) console.warn('emscripten: ' + text);
+  };
+})();
 // One step each for emscripten, which runs its own lists last first.
 Module['preRun'] = [function () {
-  bumpmapPage.beforeStartup.forEach(function (step) { step(); });
+  bumpmapPage.beforeStartup.forEach(function (step) { if (!bumpmapPage.neverRuns) step(); });
 }];
 Module['postRun'] = [function () {
   if (!ABORT) bumpmapPage.setStatus('Running.');

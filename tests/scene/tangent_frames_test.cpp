@@ -25,7 +25,7 @@ std::vector<unsigned char> drawnFrame(float angle, const GLfloat light[4], bool 
                                       bool lightVectors) {
     prepareFrame(angle, light);
     drawCube();
-    if (frames) drawTangentFrames(lightVectors);
+    if (frames) drawTangentFrames(true, lightVectors);
     std::vector<unsigned char> rgba(frameBytes);
     readFramePixels(rgba.data(), windowWidth, windowHeight);
     return rgba;

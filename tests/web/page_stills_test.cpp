@@ -6,6 +6,7 @@
 // for the texture units.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,8 +15,12 @@
 #include "bumpmap_facts.h"
 #include "scene/stage_frame.h"
 #include "tests/support/drawn_picture.h"
+#include "tests/support/frame_lines_model.h"
 
 namespace {
+
+// emscripten's emulation draws a quad as the triangles 0, 1, 2 and 0, 2, 3.
+constexpr shading::QuadSplit webQuadSplit = shading::QuadSplit::diagonal02;
 
 // The page's tests capture the stills, then start this program with
 // BUMPMAP_PAGE_STILLS naming their folder. Started on its own, it has no
@@ -82,19 +87,107 @@ TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
         ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + file, picture));
         ASSERT_EQ(picture.width, facts::windowWidth);
         ASSERT_EQ(picture.height, facts::windowHeight);
-        const shading::Output output = stage == "normal"  ? shading::Output::normal
-                                       : stage == "light" ? shading::Output::light
-                                                          : shading::Output::diffuse;
+        const shading::Output output = stage == "normal"         ? shading::Output::normal
+                                       : stage == "light"        ? shading::Output::light
+                                       : stage == "interpolated" ? shading::Output::interpolatedDiffuse
+                                                                 : shading::Output::diffuse;
         // The complete frame multiplies by the colour map; without unit 2
         // the DOT3 term is alone.
         const bool coloured = stage == "final" && !colourMap.empty();
-        ASSERT_TRUE(stage == "final" || stage == "normal" || stage == "light" || stage == "dot3")
+        ASSERT_TRUE(stage == "final" || stage == "normal" || stage == "light" || stage == "dot3" ||
+                    stage == "interpolated")
             << stage;
         expectAgreesWithModel(picture, angle, output, 40000, normals, {x, y, -2.0},
-                              coloured ? &colours : nullptr);
+                              coloured ? &colours : nullptr, webQuadSplit);
         ++views;
     }
     EXPECT_GT(views, 0);
+}
+
+// The pixel probe's readings, listed in probes.txt one a line:
+//
+//   ANGLE LIGHT_X LIGHT_Y X Y FACE CUBE NORMAL(3) LIGHT(3) DOT3 COLOUR(3)
+//   FINAL(3) LIGHT_COLOUR(3) INTERPOLATED_DOT3
+//
+// the frame's angle and light, the pixel (bottom row 0), the face the test
+// chose it on (-1 the background), then what the probe read back from the
+// GPU: whether the cube covers it (1) and the bytes of each stage there,
+// with the page's own pictures. Each is held to the model of the pixel,
+// within the tolerance a drawn frame is held to there.
+TEST(PageStills, ProbeReadingsAgreeWithTheShadingModel) {
+    const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
+    if (folder == nullptr) GTEST_SKIP() << noStills;
+    std::ifstream list(std::string(folder) + "/probes.txt");
+    if (!list) GTEST_SKIP() << "no probe readings";
+    shading::Texture normals;
+    ASSERT_NO_FATAL_FAILURE(committedNormalMap(normals));
+    std::string line;
+    int readings = 0;
+    while (std::getline(list, line)) {
+        SCOPED_TRACE(line);
+        std::istringstream fields(line);
+        double angle = 0, lightX = 0, lightY = 0;
+        int x = 0, y = 0, face = 0, cube = 0;
+        ASSERT_TRUE(fields >> angle >> lightX >> lightY >> x >> y >> face >> cube);
+        double read[17];
+        for (double& value : read) ASSERT_TRUE(fields >> value);
+        const shading::Pixel m = shading::pixelAt(angle, x, y, facts::windowWidth, facts::windowHeight,
+                                                  normals, {lightX, lightY, -2.0}, webQuadSplit);
+        ++readings;
+        ASSERT_EQ(m.face, face) << "the test chose a pixel the model sees elsewhere";
+        EXPECT_EQ(cube, face >= 0 ? 1 : 0);
+        if (face < 0) continue;
+        ASSERT_EQ(shading::regionOf(angle, x, y, facts::windowWidth, facts::windowHeight),
+                  shading::Region::inside);
+        const double* normal = read;
+        const double* light = read + 3;
+        const double dot3 = read[6];
+        const double* colour = read + 7;
+        const double* final = read + 10;
+        const double* lightColour = read + 13;
+        const double interpolated = read[16];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(normal[k], m.normal[k] * 255.0, m.normalTolerance) << "unit 0, channel " << k;
+            EXPECT_NEAR(light[k], m.light[k] * 255.0, shading::lightTolerance) << "unit 1, channel " << k;
+            EXPECT_EQ(colour[k], 255.0) << "unit 2, channel " << k;  // the white picture
+            EXPECT_NEAR(final[k], m.diffuse * 255.0, m.tolerance) << "the pixel, channel " << k;
+            EXPECT_NEAR(lightColour[k], m.lightColour[k] * 255.0, shading::lightTolerance)
+                << "the light colour, channel " << k;
+        }
+        EXPECT_NEAR(dot3, m.diffuse * 255.0, m.tolerance);
+        EXPECT_NEAR(interpolated, m.interpolatedDiffuse * 255.0, m.tolerance);
+    }
+    std::printf("%d probe readings held to the model\n", readings);
+    EXPECT_GT(readings, 0);
+}
+
+// Stills with the tangent frames' lines, listed in lines.txt one a line:
+//
+//   FILE ANGLE LIGHT_X LIGHT_Y VECTORS
+//
+// VECTORS 1 when the light vectors are drawn too. Their ends are held to the
+// model of the lines, within two pixels.
+TEST(PageStills, TangentFrameLinesEndWhereTheModelProjectsThem) {
+    const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
+    if (folder == nullptr) GTEST_SKIP() << noStills;
+    std::ifstream list(std::string(folder) + "/lines.txt");
+    if (!list) GTEST_SKIP() << "no stills with lines";
+    std::string line;
+    int checked = 0;
+    while (std::getline(list, line)) {
+        SCOPED_TRACE(line);
+        std::istringstream fields(line);
+        std::string file;
+        double angle = 0, lightX = 0, lightY = 0;
+        int vectors = 0;
+        ASSERT_TRUE(fields >> file >> angle >> lightX >> lightY >> vectors);
+        Picture picture;
+        ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + file, picture));
+        checked += framelines::expectLinesWhereTheModelPutsThem(
+            angle, picture.width, picture.height, {lightX, lightY, -2.0}, vectors != 0,
+            [&](int px, int py) { return picture.at(px, picture.height - 1 - py); });
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

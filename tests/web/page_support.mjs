@@ -10,6 +10,8 @@
 // native program that holds the stills to the shading model
 // (build/tests/web/page_stills_test by default).
 import { after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -89,6 +91,17 @@ export function writeStill(path, still) {
     }
   }
   writeFileSync(path, Buffer.concat([Buffer.from(`P6\n${still.width} ${still.height}\n255\n`), rgb]));
+}
+
+// Holds what a case captured into `folder` to the shading model: the cases
+// of the native program that `filter` names (a gtest filter), which read it;
+// their figures go to the case's diagnostics.
+export function checkStills(t, folder, filter) {
+  const check = spawnSync(stillsTest, [`--gtest_filter=${filter}`], {
+    env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8',
+  });
+  assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
+  for (const line of check.stdout.split('\n')) if (/pixels inside faces|line ends|probe readings/.test(line)) t.diagnostic(line);
 }
 
 export const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
