@@ -83,7 +83,8 @@ case "${1:-}" in
         use_display
         node tests/web/page_test.mjs "${@:2}" </dev/null
         node tests/web/explorer_test.mjs "${@:2}" </dev/null
-        node tests/web/lessons_test.mjs "${@:2}" </dev/null ;;
+        node tests/web/lessons_test.mjs "${@:2}" </dev/null
+        node tests/web/edges_test.mjs "${@:2}" </dev/null ;;
     serve)
         port=${2:-8000}
         build_page

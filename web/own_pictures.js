@@ -93,6 +93,8 @@
   }
 
   function setUp() {
+    // Without WebGL no picture could be drawn.
+    if (page.neverRuns) document.getElementById('own-pictures').disabled = true;
     document.querySelectorAll('#own-pictures input[type=file]').forEach(function (input) {
       var name = input.dataset.picture;
       var line = document.createElement('p');

@@ -87,6 +87,7 @@ TEST(PixelPrediction, SaysWhatTheShadingModelSaysOfEveryUnit) {
                     EXPECT_NEAR(p.interpolatedDot3, model.interpolatedDiffuse, dot3Slack) << where;
                     EXPECT_NEAR(p.dot3Tolerance, model.tolerance, toleranceSlack) << where;
                     EXPECT_NEAR(p.normalTolerance, model.normalTolerance, toleranceSlack) << where;
+                    EXPECT_NEAR(p.interpolatedDot3Tolerance, model.interpolatedTolerance, toleranceSlack) << where;
                     EXPECT_EQ(p.lightTolerance, shading::lightTolerance);
                 }
             }

@@ -190,9 +190,11 @@ struct Pixel {
     double normalTolerance = 0.0;
     // The stage without the cube map: the interpolated light colour (a
     // biased vector shorter than one between the corners) and its DOT3 with
-    // the normal map, within `tolerance` too.
+    // the normal map, within `interpolatedTolerance`, reasoned as
+    // `tolerance` is with the light colour for the cube map's sample.
     double lightColour[3] = {};
     double interpolatedDiffuse = 0.0;
+    double interpolatedTolerance = 0.0;
 };
 
 // DOT3: 4 * sum (c - 0.5)(n - 0.5), clamped. The filtered texels reach the
@@ -258,16 +260,19 @@ inline Pixel pixelAt(double degrees, int px, int py, int width, int height,
     pixel.tolerance = 0.5 + 0.1;
     for (int k = 0; k < 3; ++k)
         pixel.tolerance += 4.0 * std::fabs(std::round(normal[k] * 255.0) / 255.0 - 0.5);
-    double change = 0.0, normalChange = 0.0;
+    double change = 0.0, normalChange = 0.0, interpolatedChange = 0.0;
     const double eighth = 1.0 / 8.0;
     for (int a = -1; a <= 1; ++a)
         for (int b = -1; b <= 1; ++b) {
             double nearby[3];
             sampleRepeating(normals, s + a * eighth / normals.width, t + b * eighth / normals.height, nearby);
             change = std::max(change, std::fabs(dot3(pixel.light, nearby) - pixel.diffuse) * 255.0);
+            interpolatedChange = std::max(
+                interpolatedChange, std::fabs(dot3(pixel.lightColour, nearby) - pixel.interpolatedDiffuse) * 255.0);
             for (int k = 0; k < 3; ++k)
                 normalChange = std::max(normalChange, std::fabs(nearby[k] - normal[k]) * 255.0);
         }
+    pixel.interpolatedTolerance = pixel.tolerance + interpolatedChange;
     pixel.tolerance += change;
     // The normal map alone: one 8-bit step of its filtered texel, half a
     // step of rounding, and how much it changes within an eighth of a texel.
@@ -338,7 +343,7 @@ Agreement compareWithModel(double degrees, int width, int height, const Texture&
                         break;
                     case Output::interpolatedDiffuse:
                         expected = modelled.interpolatedDiffuse * 255.0;
-                        tolerance = modelled.tolerance;
+                        tolerance = modelled.interpolatedTolerance;
                         break;
                 }
                 if (colours == nullptr && output == Output::diffuse) expected = modelled.diffuse * 255.0;

@@ -64,7 +64,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   test('every stage at the stage pictures\' angle, at two others and with the light moved agrees with the model', async (t) => {
     const views = [];
-    for (const stage of ['final', 'normal', 'light', 'dot3']) {
+    for (const stage of ['final', 'normal', 'light', 'dot3', 'interpolated']) {
       for (const [angle, x, y] of [[stageAngle, -2, 0], [90, -2, 0], [270, -2, 0], [stageAngle, 1.5, 2]]) {
         const page = await openPage(t, `?stage=${stage}&angle=${angle}&light=${x},${y}`);
         const still = await stillOf(page);
@@ -87,7 +87,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       play: document.getElementById('play').textContent,
       text: document.getElementById('stage-text').textContent.startsWith('Units 0 and 1'),
       share: document.getElementById('share').getAttribute('href'),
-    })`), { stage: 'dot3', angle: 75, x: 1, y: 2, play: 'Play', text: true, share: `${await page.evaluate('location.pathname')}?stage=dot3&angle=75&light=1,2` });
+    })`), { stage: 'dot3', angle: 75, x: 1, y: 2, play: 'Play', text: true, share: `${page.url}?stage=dot3&angle=75&light=1,2` });
     // A stage chosen, the light put back and play pressed: the address follows.
     await page.evaluate(`document.querySelector('#explorer input[value=normal]').click();
       document.getElementById('light-reset').click();`);
@@ -148,6 +148,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.waitFor(startedUp);
     const focused = () => page.evaluate(`document.activeElement.id || document.activeElement.value`);
     const reached = [];
+    await page.press('Tab');  // the picture, for the probe's crosshair
+    reached.push(await focused());
     await page.press('Tab');
     reached.push(await focused());
     await page.press('ArrowDown');  // the next stage
@@ -173,12 +175,17 @@ for (const engine of chosenEngines()) describe(engine, () => {
     reached.push(await focused());
     await page.press('Enter');  // the light put back
     assert.deepEqual(await page.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['-2', '0']);
-    for (let i = 0; i < 3; ++i) {
+    await page.press('Tab');
+    reached.push(await focused());
+    await page.press('Space');  // the tangent frames drawn
+    assert.equal(await page.evaluate(`document.getElementById('frames').checked`), true);
+    for (let i = 0; i < 4; ++i) {
       await page.press('Tab');
       reached.push(await focused());
     }
-    assert.deepEqual(reached, ['final', 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'own-colour', 'own-normals', 'share']);
-    await page.waitFor(`/^\\?stage=normal&angle=/.test(location.search)`, 2);
+    assert.deepEqual(reached, ['canvas', 'final', 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'frames',
+                               'light-vectors', 'own-colour', 'own-normals', 'share']);
+    await page.waitFor(`/^\\?stage=normal&angle=[0-9.]+&frames$/.test(location.search)`, 2);
     assert.deepEqual(await problems(page), []);
   });
 

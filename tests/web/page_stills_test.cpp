@@ -155,7 +155,7 @@ TEST(PageStills, ProbeReadingsAgreeWithTheShadingModel) {
                 << "the light colour, channel " << k;
         }
         EXPECT_NEAR(dot3, m.diffuse * 255.0, m.tolerance);
-        EXPECT_NEAR(interpolated, m.interpolatedDiffuse * 255.0, m.tolerance);
+        EXPECT_NEAR(interpolated, m.interpolatedDiffuse * 255.0, m.interpolatedTolerance);
     }
     std::printf("%d probe readings held to the model\n", readings);
     EXPECT_GT(readings, 0);

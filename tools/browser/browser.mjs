@@ -9,7 +9,8 @@
 //
 // The API, the same for both engines:
 //
-//   launchBrowser({ engine, windowSize })   engine 'chromium' (default) or 'firefox'
+//   launchBrowser({ engine, windowSize, webgl })   engine 'chromium' (default) or
+//                   'firefox'; webgl false switches WebGL off, as a user may
 //     -> { engine, product, newPage(), close() }
 //   await browser.newPage() -> page, a fresh tab in a context of its own
 //     page.errors     uncaught exceptions (texts)
@@ -98,9 +99,9 @@ const runtimeChannel = `(() => {
   window.Module = { printErr: (text) => { window.bumpmapRuntimePrints.push(String(text)); } };
 })();`;
 
-function chromiumOptions(profile, windowSize) {
+function chromiumOptions(profile, windowSize, webgl) {
   const args = [
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    ...(webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-webgl']),
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--no-default-browser-check', '--mute-audio',
     '--hide-scrollbars', `--window-size=${windowSize}`,
@@ -110,16 +111,16 @@ function chromiumOptions(profile, windowSize) {
   return { browser: 'chrome', pipe: true, args, ignoreDefaultArgs: ['--enable-automation'] };
 }
 
-function firefoxOptions(profile, windowSize) {
+function firefoxOptions(profile, windowSize, webgl) {
   const [width, height] = windowSize.split(',');
   return {
     browser: 'firefox',
     args: [`--width=${width}`, `--height=${height}`],
     extraPrefsFirefox: {
       // WebGL on a software renderer, which Firefox would otherwise refuse
-      // as a driver it does not trust.
-      'webgl.force-enabled': true,
-      'webgl.disabled': false,
+      // as a driver it does not trust; or no WebGL at all.
+      'webgl.force-enabled': webgl,
+      'webgl.disabled': !webgl,
       // Stay off the network: no updates, no telemetry, no start page.
       'app.update.enabled': false,
       'browser.startup.homepage_override.mstone': 'ignore',
@@ -131,7 +132,7 @@ function firefoxOptions(profile, windowSize) {
   };
 }
 
-export async function launchBrowser({ engine = 'chromium', windowSize = '1000,1000' } = {}) {
+export async function launchBrowser({ engine = 'chromium', windowSize = '1000,1000', webgl = true } = {}) {
   if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
   // Firefox draws WebGL through the X display even headless: without one it
   // has no WebGL at all. tools/web.sh runs the tests under tools/with-display.sh.
@@ -139,7 +140,7 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
     throw new Error('Firefox needs an X display for WebGL, even headless: run under tools/with-display.sh');
   }
   const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), `bumpmap-${engine}-`));
-  const options = (engine === 'firefox' ? firefoxOptions : chromiumOptions)(profile, windowSize);
+  const options = (engine === 'firefox' ? firefoxOptions : chromiumOptions)(profile, windowSize, webgl);
   let browser;
   try {
     browser = await puppeteer.launch({
