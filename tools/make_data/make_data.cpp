@@ -1,7 +1,8 @@
 // The generator's command line:
 //   make_data [DIR]
-//     writes the two pictures the program ships, DIR/white.bmp and
-//     DIR/normal3.bmp (DIR defaults to Data);
+//     writes the two pictures the program ships into DIR, by the names the
+//     program reads them by (facts::colourPictureName and normalMapName; DIR
+//     defaults to Data);
 //   make_data --height-map [--depth D] [--wrap] IN OUT
 //     writes OUT, the normal map of the user's height map IN.
 // Both write 24-bit BMP files with a 40-byte info header, bottom row first.
@@ -11,15 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "height_map.h"
 #include "report.h"
 #include "shipped_pictures.h"
 
 namespace {
 
+// Printed with the pictures' names.
 const char usage[] =
     "usage: make_data [DIR]\n"
-    "         writes the program's pictures, DIR/white.bmp and DIR/normal3.bmp (DIR: Data)\n"
+    "         writes the program's pictures, DIR/%s and DIR/%s (DIR: Data)\n"
     "       make_data --height-map [--depth D] [--wrap] IN OUT\n"
     "         writes OUT, the normal map of the height map IN (a PNG, JPEG, BMP or\n"
     "         binary PGM or PPM file; grey, or the luminance of colour; black low,\n"
@@ -42,8 +45,12 @@ bool parseDepth(const char* text, double& depth) {
     return true;
 }
 
+void printUsage(std::FILE* stream) {
+    std::fprintf(stream, usage, facts::colourPictureName, facts::normalMapName);
+}
+
 int wrongCommandLine() {
-    std::fputs(usage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -62,7 +69,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            printUsage(stdout);
             return 0;
         } else if (arg == "--height-map") {
             heightMap = true;
