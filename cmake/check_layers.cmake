@@ -15,6 +15,7 @@ web/                      app/ scene/ caps/ textures/ platform/ bmp/
 tools/                    tools/browser/
 tools/browser/            nothing
 tools/make_data/          bmp/
+tools/stb/                nothing
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
 bench/                    app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tests/support/ tools/ tools/browser/
 fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tools/
