@@ -1,30 +1,33 @@
 # Checks that every folder of the sources uses only the folders its rule
-# names: the rules are the table below.
+# names. The rules are the table below, the one place they are written
+# (docs/layout.md points here):
 cmake_minimum_required(VERSION 3.21)
 cmake_policy(SET CMP0007 NEW)  # keep empty lines, so that line numbers count true
 
 set(rules [[
 # folder                  may use (besides itself)
 bmp/                      nothing
+normal_maps/              nothing
 platform/                 bmp/
-caps/                     platform/
-textures/                 platform/ bmp/
-scene/                    caps/ textures/ platform/ bmp/
-app/                      scene/ caps/ textures/ platform/ bmp/
-web/                      app/ scene/ caps/ textures/ platform/ bmp/
+render/                   platform/
+caps/                     render/ platform/
+textures/                 render/ platform/ bmp/
+scene/                    caps/ textures/ render/ platform/ bmp/
+app/                      scene/ caps/ textures/ render/ platform/ bmp/
+web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/
 tools/                    tools/browser/
 tools/browser/            nothing
-tools/make_data/          bmp/
+tools/make_data/          bmp/ normal_maps/
 tools/stb/                nothing
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
-bench/                    app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tests/support/ tools/ tools/browser/
-fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tools/
+bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tests/support/ tools/ tools/browser/
+fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tools/
 packaging/                tools/
 tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
-tests/*/                  web/ app/ scene/ caps/ textures/ platform/ bmp/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/
+tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/
 
 # generated header        counts as
-web_shaders.h             platform/
+web_shaders.h             render/
 bumpmap_facts.h           every folder
 ]])
 
@@ -52,7 +55,7 @@ bumpmap_facts.h           every folder
 # Each is refused when it lands in a folder its rule does not name, or
 # nowhere at all, in one line naming the file, the line, what it uses and the
 # rule, for instance
-#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use platform/ only
+#   caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use render/ and platform/ only
 #   bench/page_rate.mjs:3 imports tests/web/page_support.mjs: bench/ may use ...
 # Build trees (a folder with a CMakeCache.txt, or named build*, and
 # CMakeFiles), hidden folders and node_modules are not sources.

@@ -5,9 +5,9 @@
 
 #include "bumpmap_facts.h"
 #include "platform/dib_loader.h"
-#include "platform/gl_calls.h"
 #include "platform/image_file.h"
 #include "platform/system.h"
+#include "render/gl_calls.h"
 
 GLuint imageTextures[2];
 

@@ -12,7 +12,7 @@
 #   tools/web.sh framerate [ROUNDS] [ENGINE]
 #                                   the page's frame rate against an empty GLUT page,
 #                                   in both browsers or the one named
-#   tools/web.sh picture            rewrites docs/web-page.png, the picture of the page
+#   tools/web.sh picture            rewrites docs/web-page.png, the manual's picture of the page
 #                                   (tools/web_picture.mjs)
 #
 # Environment: NODE_PATH (Debian's /usr/share/nodejs is put first), CHROMIUM

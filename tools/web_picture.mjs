@@ -1,5 +1,5 @@
-// The picture of the web page in the documentation: the page in headless Chromium,
-// showing the still at the stage pictures' angle (the angle of
+// The manual's picture of the web page, docs/web-page.png: the page in
+// headless Chromium, showing the still at the stage pictures' angle (the angle of
 // docs/stages/final.png) above its console, with the explorer's controls
 // beside it. Run by tools/web.sh picture, which builds the page first (the
 // stage pictures and the icons are tools/pictures.sh's):

@@ -10,7 +10,7 @@
 
 #include "app/window.h"
 #include "bumpmap_facts.h"
-#include "platform/web_context.h"
+#include "render/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
 #include "scene/stage_frame.h"

@@ -262,7 +262,7 @@ set(copies  # what, and its pattern
   "the pictures' names" "white[.]bmp|normal3[.]bmp"
   "the light's place" "-2([.]0*)?f?, *0([.]0*)?f?, *-2|x: -2, y: 0"
   "the light sliders' range" "id=\"light-[xy]\"[^>]*(min|max|step)=\"-?[0-9]|Math[.]m(in|ax)[(]-?6,"
-  "the angle's bound" "3600"
+  "the angle's bound" "3600[.]|< *3600"
   "the page's stages"
   "final['\"][, ]+['\"]normal|StageFrame::final,[^}]*StageFrame::normalMap|value=\"(final|normal|light|dot3)\"")
 file(GLOB tops RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.ci")
