@@ -37,7 +37,8 @@ build_targets bench bumpmap empty_loop frame_counter make_data
 # (start_xvfb's -noreset).
 use_display
 
-if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
+read_facts "$build"  # the pictures' names
+if [ ! -f "Data/$BUMPMAP_COLOUR_PICTURE" ] || [ ! -f "Data/$BUMPMAP_NORMAL_MAP" ]; then
     "$build/tools/make_data/make_data" Data
 fi
 

@@ -18,6 +18,7 @@ web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/ nor
 tools/                    tools/browser/
 tools/browser/            nothing
 tools/make_data/          bmp/ normal_maps/
+tools/stb/                nothing
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
 bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tests/support/ tools/ tools/browser/
 fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tools/

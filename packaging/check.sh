@@ -37,10 +37,11 @@ fi
 deb=$(realpath "$1") zip=$(realpath "$2")
 use_display
 
-# The version, the window, the line and the icon sizes the packages are made
-# with (cmake/facts.cmake).
+# The version, the window, the line, the icon sizes and the pictures the
+# packages are made with (cmake/facts.cmake).
 read_facts "$root"
 version=$BUMPMAP_VERSION title=$BUMPMAP_WINDOW_TITLE
+colour=Data/$BUMPMAP_COLOUR_PICTURE normals=Data/$BUMPMAP_NORMAL_MAP
 window_width=$BUMPMAP_WINDOW_WIDTH window_height=$BUMPMAP_WINDOW_HEIGHT
 make_scratch packages
 
@@ -150,15 +151,15 @@ check_command() {
     check_run "$what, started in an empty folder" "$empty" "$command"
     [ -z "$(ls -A "$empty")" ] || fail "$what wrote into the empty folder: $(ls -A "$empty")"
     check_run "$what, started in $data" "$data" "$command"
-    convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$own/Data/white.bmp"
-    cp "$data/Data/normal3.bmp" "$own/Data/"
+    convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$own/$colour"
+    cp "$data/$normals" "$own/Data/"
     CHECK_CUBE=check_red_cube check_run "$what, started in a folder with its own Data/" "$own" "$command"
-    cp "$data/Data/white.bmp" "$partial/Data/"
+    cp "$data/$colour" "$partial/Data/"
     local status=0 folder
     folder=$(cd "$partial" && pwd -P)  # as the program names it
     (cd "$partial" && exec "$command") <<<x >"$scratch/out" 2>"$scratch/err" || status=$?
     same "$what, in a folder whose Data/ lacks the normal map: the program's refusal and status" \
-        "$(printf 'Problem with texture loading\nData/normal3.bmp: not found in %s (the pictures are read from Data/ in the folder the program is started in)\nstatus 1' "$folder")" \
+        "$(printf 'Problem with texture loading\n%s: not found in %s (the pictures are read from Data/ in the folder the program is started in)\nstatus 1' "$normals" "$folder")" \
         "$(cat "$scratch/out"; echo; cat "$scratch/err"; echo "status $status")"
 }
 
@@ -185,19 +186,18 @@ check_deb() {
 /usr/bin/bumpmap
 /usr/lib/bumpmap/bumpmap
 /usr/share/applications/bumpmap.desktop
-/usr/share/bumpmap/Data/normal3.bmp
-/usr/share/bumpmap/Data/white.bmp
 /usr/share/doc/bumpmap/changelog.gz
 /usr/share/doc/bumpmap/copyright
 /usr/share/man/man1/bumpmap.1.gz
 FILES
+        echo "/usr/share/bumpmap/$colour"; echo "/usr/share/bumpmap/$normals"
         for size in $BUMPMAP_ICON_SIZES; do echo "/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
     } | sort)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
 
     local unpacked=$scratch/root
     dpkg-deb -x "$deb" "$unpacked"
-    cmp -s Data/white.bmp "$unpacked/usr/share/bumpmap/Data/white.bmp" &&
-        cmp -s Data/normal3.bmp "$unpacked/usr/share/bumpmap/Data/normal3.bmp" &&
+    cmp -s "$colour" "$unpacked/usr/share/bumpmap/$colour" &&
+        cmp -s "$normals" "$unpacked/usr/share/bumpmap/$normals" &&
         pass "the pictures are the project's" || fail "the pictures differ from Data/"
     same "the copyright file holds the licence" "$(sed -n '5,$p' LICENSE)" \
         "$(sed -n '/^License: Expat/,$p' "$unpacked/usr/share/doc/bumpmap/copyright" | sed '1d; s/^ //; s/^\.$//')"
@@ -261,9 +261,9 @@ windows_dlls="advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.
 check_zip() {
     echo "== $zip"
     local folder=bumpmap-$version-win64
-    same "its files" "$(cat <<FILES
-$folder/Data/normal3.bmp
-$folder/Data/white.bmp
+    same "its files" "$(LC_ALL=C sort <<FILES
+$folder/$colour
+$folder/$normals
 $folder/LICENSE.txt
 $folder/README.txt
 $folder/bumpmap.exe

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "platform/dib_loader.h"
 #include "platform/image_file.h"
 #include "platform/system.h"
@@ -51,9 +52,9 @@ static void uploadImage(GLuint texture, const ImageRecord* image) {
 }
 
 int loadTextures() {
-    ImageRecord* colour = loadBitmap("Data/white.bmp");
+    ImageRecord* colour = loadBitmap(facts::colourPicture);
     if (colour == nullptr) return 0;
-    ImageRecord* normals = loadBitmap("Data/normal3.bmp");
+    ImageRecord* normals = loadBitmap(facts::normalMap);
     if (normals == nullptr) {
         freeImageRecord(colour);  // nothing taken is kept on the way out
         return 0;

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
@@ -17,8 +19,8 @@
 
 namespace {
 
-const std::string committedWhite = readFile(BUMPMAP_SOURCE_DIR "/Data/white.bmp");
-const std::string committedNormals = readFile(BUMPMAP_SOURCE_DIR "/Data/normal3.bmp");
+const std::string committedWhite = readFile(std::string(BUMPMAP_SOURCE_DIR "/") + facts::colourPicture);
+const std::string committedNormals = readFile(std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap);
 
 enum class Fault {
     missing, empty, truncated, corruptHeader, directory,
@@ -30,38 +32,40 @@ enum class Fault {
 
 struct DataCase {
     const char* name;
-    const char* file;  // which picture is damaged
+    const char* file;  // which picture is damaged, as the program names it
     Fault fault;
-    const char* expectedError;  // on standard error; null: the not-found line
+    std::optional<std::string> expectedError;  // on standard error; none: the not-found line
 };
 
 TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatusOne) {
+    const char* const white = facts::colourPicture;
+    const char* const normals = facts::normalMap;
+    const std::string unknownHeader =
+        "an info header of 64 bytes (only the 40-byte and the 12-byte OS/2 headers are read)";
     const DataCase cases[] = {
         // Named with the folder it was looked for in; standard output as ever.
-        {"colour picture missing", "white.bmp", Fault::missing, nullptr},
-        {"normal map missing", "normal3.bmp", Fault::missing, nullptr},
-        {"normal map empty", "normal3.bmp", Fault::empty,
-         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n"},
-        {"colour picture cut short", "white.bmp", Fault::truncated,
-         "Error: Image file conversion error.\n"
-         "Data/white.bmp: the header gives the file size as 12,342 bytes, the file has 6,171\n"},
-        {"normal map cut short", "normal3.bmp", Fault::truncated,
-         "Error: Image file conversion error.\n"
-         "Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n"},
-        {"normal map with a foreign header size", "normal3.bmp", Fault::corruptHeader,
-         "Error: Unknown DIB file format.\nData/normal3.bmp: an info header of 64 bytes (only the "
-         "40-byte and the 12-byte OS/2 headers are read)\n"},
-        {"a folder in place of the normal map", "normal3.bmp", Fault::directory,
-         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
-        {"a named pipe in place of the colour picture", "white.bmp", Fault::fifo,
-         "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: not a regular file\n"},
-        {"a named pipe in place of the normal map", "normal3.bmp", Fault::fifo,
-         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
-        {"a dangling link in place of the normal map", "normal3.bmp", Fault::danglingLink, nullptr},
+        {"colour picture missing", white, Fault::missing, std::nullopt},
+        {"normal map missing", normals, Fault::missing, std::nullopt},
+        {"normal map empty", normals, Fault::empty, notOpenedLines(normals, "the file is empty")},
+        {"colour picture cut short", white, Fault::truncated,
+         refusalLines("Image file conversion error.", white,
+                      "the header gives the file size as 12,342 bytes, the file has 6,171")},
+        {"normal map cut short", normals, Fault::truncated,
+         refusalLines("Image file conversion error.", normals,
+                      "the header gives the file size as 196,662 bytes, the file has 98,331")},
+        {"normal map with a foreign header size", normals, Fault::corruptHeader,
+         refusalLines("Unknown DIB file format.", normals, unknownHeader)},
+        {"a folder in place of the normal map", normals, Fault::directory,
+         notOpenedLines(normals, "not a regular file")},
+        {"a named pipe in place of the colour picture", white, Fault::fifo,
+         notOpenedLines(white, "not a regular file")},
+        {"a named pipe in place of the normal map", normals, Fault::fifo,
+         notOpenedLines(normals, "not a regular file")},
+        {"a dangling link in place of the normal map", normals, Fault::danglingLink, std::nullopt},
         // Something is there, though it cannot be opened: no line at all.
-        {"a link loop in place of the normal map", "normal3.bmp", Fault::linkLoop, ""},
-        {"a link to /dev/zero in place of the normal map", "normal3.bmp", Fault::deviceLink,
-         "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
+        {"a link loop in place of the normal map", normals, Fault::linkLoop, ""},
+        {"a link to /dev/zero in place of the normal map", normals, Fault::deviceLink,
+         notOpenedLines(normals, "not a regular file")},
     };
     ASSERT_FALSE(committedNormals.empty());
     for (const auto& c : cases) {
@@ -69,11 +73,11 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         const ScratchDir scratch;
         const std::string& dir = scratch.path();
         ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
-        writeFile(dir + "/Data/white.bmp", committedWhite);
-        writeFile(dir + "/Data/normal3.bmp", committedNormals);
+        writeFile(dir + "/" + white, committedWhite);
+        writeFile(dir + "/" + normals, committedNormals);
 
-        const std::string damaged = dir + "/Data/" + c.file;
-        const std::string& good = std::string(c.file) == "white.bmp" ? committedWhite : committedNormals;
+        const std::string damaged = dir + "/" + c.file;
+        const std::string& good = std::string(c.file) == white ? committedWhite : committedNormals;
         switch (c.fault) {
             case Fault::missing: std::remove(damaged.c_str()); break;
             case Fault::empty: writeFile(damaged, ""); break;
@@ -98,7 +102,7 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 break;
             case Fault::linkLoop:
                 std::remove(damaged.c_str());
-                ASSERT_EQ(symlink(c.file, damaged.c_str()), 0);
+                ASSERT_EQ(symlink(std::filesystem::path(c.file).filename().c_str(), damaged.c_str()), 0);
                 break;
             case Fault::deviceLink:
                 std::remove(damaged.c_str());
@@ -113,10 +117,8 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.out, "Problem with texture loading");
-        EXPECT_EQ(r.err, c.expectedError != nullptr
-                             ? std::string(c.expectedError)
-                             : notFoundLine(std::string("Data/") + c.file,
-                                            std::filesystem::canonical(dir).string()));
+        EXPECT_EQ(r.err, c.expectedError ? *c.expectedError
+                                         : notFoundLine(c.file, std::filesystem::canonical(dir).string()));
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.signal, 0);
     }
@@ -130,10 +132,10 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
     const std::string& dir = scratch.path();
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
-    writeFile(dir + "/Data/white.bmp", committedWhite);
-    writeFile(dir + "/Data/normal3.bmp", committedNormals);
-    ASSERT_EQ(chmod((dir + "/Data/white.bmp").c_str(), 0644), 0);
-    ASSERT_EQ(chmod((dir + "/Data/normal3.bmp").c_str(), 0), 0);
+    writeFile(dir + "/" + facts::colourPicture, committedWhite);
+    writeFile(dir + "/" + facts::normalMap, committedNormals);
+    ASSERT_EQ(chmod((dir + "/" + facts::colourPicture).c_str(), 0644), 0);
+    ASSERT_EQ(chmod((dir + "/" + facts::normalMap).c_str(), 0), 0);
 
     ChildOptions options;
     options.workDir = dir;
@@ -181,9 +183,9 @@ TEST(DataFaults, ALinkToASoundPictureLoads) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
-    writeFile(dir + "/Data/white.bmp", committedWhite);
+    writeFile(dir + "/" + facts::colourPicture, committedWhite);
     writeFile(dir + "/normals.bmp", committedNormals);
-    ASSERT_EQ(symlink("../normals.bmp", (dir + "/Data/normal3.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("../normals.bmp", (dir + "/" + facts::normalMap).c_str()), 0);
 
     ChildOptions options;
     options.workDir = dir;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/confirmation_line.h"
 #include "tests/support/missing_picture.h"
@@ -26,8 +27,8 @@ TEST(Install, TheCommandStartsTheProgramWhereItFindsItsPictures) {
 
     const std::string command = prefix / "bin/bumpmap";
     const std::string dataFolder = prefix / "share/bumpmap";
-    for (const std::string& file : {command, prefix / "lib/bumpmap/bumpmap", dataFolder + "/Data/white.bmp",
-                                    dataFolder + "/Data/normal3.bmp"})
+    for (const std::string& file : {command, prefix / "lib/bumpmap/bumpmap", dataFolder + "/" + facts::colourPicture,
+                                    dataFolder + "/" + facts::normalMap})
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 
     // From the data folder, and from a folder with no Data/: the shipped
@@ -44,10 +45,10 @@ TEST(Install, TheCommandStartsTheProgramWhereItFindsItsPictures) {
     // program's own refusal, from that folder, and its status.
     const ScratchDir own;
     std::filesystem::create_directory(own / "Data");
-    std::filesystem::copy_file(dataFolder + "/Data/white.bmp", own / "Data/white.bmp");
+    std::filesystem::copy_file(dataFolder + "/" + facts::colourPicture, own / facts::colourPicture);
     const ChildResult run = runChild({command}, "x", own.path(), fewFrames);
     EXPECT_EQ(run.out, "Problem with texture loading");
-    EXPECT_EQ(run.err, notFoundLine("Data/normal3.bmp", own.path()));
+    EXPECT_EQ(run.err, notFoundLine(facts::normalMap, own.path()));
     EXPECT_EQ(run.exitStatus, 1);
 }
 

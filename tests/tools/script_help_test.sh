@@ -20,8 +20,9 @@ for tool in apt apt-get apt-cache dpkg dpkg-query dpkg-buildpackage dpkg-deb cma
     chmod +x "$scratch/bin/$tool"
 done
 
-# The scripts: every shell script in the folders that hold them.
-mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -type f \
+# The scripts: every shell script in the folders that hold them, but for the
+# packages npm installs beside the browser driver (tools/browser/).
+mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -name node_modules -prune -o -type f \
     \( -name '*.sh' -o \( -perm -u+x -exec sh -c 'head -c2 "$1" | grep -q "#!"' _ {} \; \) \) -print | sort -u)
 
 passed=0 failed=0

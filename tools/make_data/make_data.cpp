@@ -1,7 +1,8 @@
 // The generator's command line:
 //   make_data [DIR]
-//     writes the two pictures the program ships, DIR/white.bmp and
-//     DIR/normal3.bmp (DIR defaults to Data);
+//     writes the two pictures the program ships into DIR, by the names the
+//     program reads them by (facts::colourPictureName and normalMapName; DIR
+//     defaults to Data);
 //   make_data --height-map [OPTIONS] IN OUT
 //     writes OUT, the normal map of the user's height map IN, as a 24-bit
 //     BMP with a 40-byte info header, bottom row first, or as a PNG;
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "normal_maps/height_map_settings.h"
 #include "tools/make_data/check_maps.h"
 #include "tools/make_data/height_map.h"
@@ -21,9 +23,8 @@
 
 namespace {
 
+// What follows the usage's first lines, which name the pictures (printUsage).
 const char usage[] =
-    "usage: make_data [DIR]\n"
-    "         writes the program's pictures, DIR/white.bmp and DIR/normal3.bmp (DIR: Data)\n"
     "       make_data --height-map [--depth D] [--filter F] [--wrap] [--green G]\n"
     "                 [--invert] [--bits B] IN OUT\n"
     "         writes OUT, the normal map of the height map IN (a PNG, JPEG, BMP or\n"
@@ -69,8 +70,17 @@ bool namesPng(const std::string& path) {
     return ending == ".png";
 }
 
+// The usage, its first lines naming the pictures.
+void printUsage(std::FILE* stream) {
+    std::fprintf(stream,
+                 "usage: make_data [DIR]\n"
+                 "         writes the program's pictures, DIR/%s and DIR/%s (DIR: Data)\n",
+                 facts::colourPictureName, facts::normalMapName);
+    std::fputs(usage, stream);
+}
+
 int wrongCommandLine() {
-    std::fputs(usage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -99,7 +109,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            printUsage(stdout);
             return 0;
         }
         if (arg == "--height-map") {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "bmp/bmp_decoder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
@@ -41,7 +42,7 @@ void decodeCommitted(const char* name, Decoded& decoded) {
     ASSERT_NE(decoded.image, nullptr);
 }
 
-const char* const pictureNames[] = {"white.bmp", "normal3.bmp"};
+const char* const pictureNames[] = {facts::colourPictureName, facts::normalMapName};
 
 TEST(MakeData, WritesExactlyTheCommittedFiles) {
     struct Case {
@@ -87,7 +88,8 @@ TEST(MakeData, ReportsAnOutputItCannotWrite) {
     const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
     EXPECT_EQ(r.exitStatus, 1);
     // The reason in parentheses is the system's own, worded per platform.
-    const std::string line = "make_data: " + temp + "/plain/out/white.bmp: cannot write it (";
+    const std::string line =
+        "make_data: " + temp + "/plain/out/" + facts::colourPictureName + ": cannot write it (";
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
 }
@@ -98,7 +100,7 @@ TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
         const char* name;
         uint32_t size;
     };
-    const Case cases[] = {{"white.bmp", 64}, {"normal3.bmp", 256}};
+    const Case cases[] = {{facts::colourPictureName, 64}, {facts::normalMapName, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = readFile(committed + c.name);
@@ -119,7 +121,7 @@ TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
 
 TEST(CommittedPictures, WhiteDecodesToWhiteEverywhere) {
     Decoded white;
-    decodeCommitted("white.bmp", white);
+    decodeCommitted(facts::colourPictureName, white);
     ASSERT_EQ(white.image->width, 64);
     ASSERT_EQ(white.image->height, 64);
     const unsigned char* p = white.image->pixels;
@@ -134,7 +136,7 @@ void normalAt(const ImageRecord& map, int x, int y, double n[3]) {
 
 TEST(CommittedPictures, NormalMapHoldsUnitOutwardNormalsWithRelief) {
     Decoded decoded;
-    decodeCommitted("normal3.bmp", decoded);
+    decodeCommitted(facts::normalMapName, decoded);
     const ImageRecord& map = *decoded.image;
     ASSERT_EQ(map.width, 256);
     ASSERT_EQ(map.height, 256);
@@ -171,7 +173,7 @@ TEST(CommittedPictures, NormalMapHoldsUnitOutwardNormalsWithRelief) {
 // row being the bottom). A flipped sign or row order turns these round.
 TEST(CommittedPictures, NormalMapLeansAlongTheTangentFrame) {
     Decoded decoded;
-    decodeCommitted("normal3.bmp", decoded);
+    decodeCommitted(facts::normalMapName, decoded);
     struct Case {
         const char* where;
         int x, y;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "normal_maps/convention_check.h"
 #include "normal_maps/picture_normals.h"
 #include "normal_maps/relief_report.h"
@@ -31,7 +32,7 @@ namespace {
 
 const std::string makeData = MAKE_DATA_EXE;
 
-std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp"; }
+std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap; }
 
 // How the test stores a height map. The grey forms store the case's level as
 // it is; the colour form stores it as green, with red and blue fixed.
@@ -512,7 +513,8 @@ TEST(HeightMap, CheckSaysHowEachMapReadsAndSumsItUpInItsStatus) {
         const ChildResult r = runChild(argv, "");
         ASSERT_EQ(r.exitStatus, 0) << r.err;
     }
-    const std::string shipped = committedNormalMap(), white = std::string(BUMPMAP_SOURCE_DIR) + "/Data/white.bmp";
+    const std::string shipped = committedNormalMap();
+    const std::string white = std::string(BUMPMAP_SOURCE_DIR "/") + facts::colourPicture;
     const std::string up = scratch / "up.bmp", down = scratch / "down.png", sobel = scratch / "sobel.png";
     const std::string grey = scratch / "hill.pgm", missing = scratch / "missing.png";
     const std::string sound = "; of 1,024 texels, 0 (0.0%) are more than 5% off unit length and 0 (0.0%) have blue "
