@@ -47,6 +47,14 @@ int wrongCommandLine() {
     return 2;
 }
 
+// An empty operand (a script's unset variable, say) names nothing: as DIR it
+// would put the pictures in the root folder.
+bool refuseEmpty(const std::string& operand, const char* name) {
+    if (!operand.empty()) return false;
+    report(name, "the name is empty");
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +94,7 @@ int main(int argc, char** argv) {
 
     if (heightMap) {
         if (operands.size() != 2) return wrongCommandLine();
+        if (refuseEmpty(operands[0], "IN") || refuseEmpty(operands[1], "OUT")) return 2;
         return convertHeightMap(operands[0], operands[1], options);
     }
     if (options.wrap || depthGiven) {
@@ -93,5 +102,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (operands.size() > 1) return wrongCommandLine();
+    if (!operands.empty() && refuseEmpty(operands[0], "DIR")) return 2;
     return writeShippedPictures(operands.empty() ? "Data" : operands[0]);
 }

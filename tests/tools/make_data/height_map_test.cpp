@@ -328,6 +328,8 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--height-map", "--depth", "", good, out}, "--depth " + depthRule},
         {{"--height-map", "--depth", "2e6", good, out}, "--depth 2e6" + depthRule},
         {{"--height-map", "--warp", good, out}, "--warp: unknown option"},
+        {{"--height-map", "", out}, "IN: the name is empty"},
+        {{"--height-map", good, ""}, "OUT: the name is empty"},
         {{"--wrap", dir}, "--wrap: goes only with --height-map"},
         {{"--depth", "2", dir}, "--depth: goes only with --height-map"},
     };
