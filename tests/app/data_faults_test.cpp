@@ -2,7 +2,9 @@
 // place, the real program explains it and stops with status 1, at once: it
 // never crashes, hangs or runs on without a texture.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +28,24 @@ enum class Fault {
     danglingLink,  // a symbolic link to nothing
     linkLoop,      // a symbolic link to itself
     deviceLink,    // a symbolic link to /dev/zero, which never ends
+    socket,        // a socket, which cannot be opened at all
+    dataLinkLoop,  // Data/ itself a symbolic link to itself
 };
+
+// Binds a socket at `path` and closes it: the socket file stays.
+bool makeSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
 
 struct DataCase {
     const char* name;
@@ -58,8 +77,14 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         {"a named pipe in place of the normal map", "normal3.bmp", Fault::fifo,
          "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
         {"a dangling link in place of the normal map", "normal3.bmp", Fault::danglingLink, nullptr},
-        // Something is there, though it cannot be opened: no line at all.
-        {"a link loop in place of the normal map", "normal3.bmp", Fault::linkLoop, ""},
+        // Something is there, though it cannot be opened: no box, and the
+        // file and the reason on standard error.
+        {"a link loop in place of the normal map", "normal3.bmp", Fault::linkLoop,
+         "Data/normal3.bmp: cannot be opened (Too many levels of symbolic links)\n"},
+        {"a socket in place of the colour picture", "white.bmp", Fault::socket,
+         "Data/white.bmp: cannot be opened (a socket, not a file)\n"},
+        {"Data/ a link to itself", "white.bmp", Fault::dataLinkLoop,
+         "Data/white.bmp: cannot be opened (Too many levels of symbolic links)\n"},
         {"a link to /dev/zero in place of the normal map", "normal3.bmp", Fault::deviceLink,
          "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: not a regular file\n"},
     };
@@ -104,6 +129,14 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 std::remove(damaged.c_str());
                 ASSERT_EQ(symlink("/dev/zero", damaged.c_str()), 0);
                 break;
+            case Fault::socket:
+                std::remove(damaged.c_str());
+                ASSERT_TRUE(makeSocket(damaged));
+                break;
+            case Fault::dataLinkLoop:
+                std::filesystem::remove_all(dir + "/Data");
+                ASSERT_EQ(symlink("Data", (dir + "/Data").c_str()), 0);
+                break;
         }
 
         // A hang is a failure too: a sound run ends within a second or two.
@@ -122,10 +155,11 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
     }
 }
 
-// A picture the user may not read is as good as missing: no loader message.
-// Root reads anything, so as root the program runs as "nobody" instead, with
-// a copy of the display's cookie that it may read and a home of its own.
-TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
+// A picture the user may not read gets no box, as a missing one gets none,
+// and standard error says which and why. Root reads anything, so as root the
+// program runs as "nobody" instead, with a copy of the display's cookie that
+// it may read and a home of its own.
+TEST(DataFaults, AFileWithoutReadPermissionIsNamedWithoutABox) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
@@ -172,7 +206,7 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
         GTEST_SKIP() << "the unprivileged user may not use this display, so the case cannot run: " << r.err;
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, "Problem with texture loading");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Data/normal3.bmp: cannot be opened (Permission denied)\n");
     EXPECT_EQ(r.exitStatus, 1);
 }
 

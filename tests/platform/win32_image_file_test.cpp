@@ -91,7 +91,10 @@ TEST(Win32ImageFile, SharesTheFileWithOtherReadersButNotWithAWriter) {
     const HANDLE writer = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(canOpenForReading(name.c_str()));
+    std::string why;
+    EXPECT_FALSE(canOpenForReading(name.c_str(), &why));
+    // The system's words, for the line that names the file.
+    EXPECT_EQ(why, "The process cannot access the file because it is being used by another process");
     EXPECT_EQ(readAll(name).error, DibFileError::cannotRead);
     CloseHandle(writer);
     // Nothing is left open: the file can be removed at once.
