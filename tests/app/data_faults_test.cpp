@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <system_error>
 #include <string>
@@ -208,6 +209,58 @@ TEST(DataFaults, AFileWithoutReadPermissionIsNamedWithoutABox) {
     EXPECT_EQ(r.out, "Problem with texture loading");
     EXPECT_EQ(r.err, "Data/normal3.bmp: cannot be opened (Permission denied)\n");
     EXPECT_EQ(r.exitStatus, 1);
+}
+
+// A file costs no more memory than the picture its headers describe: a file
+// of zeros as large as the loader takes at all is refused from its first
+// bytes, and the shipped picture followed by as many zeros loads, with the
+// program's peak memory no higher than a run on the shipped files (the
+// files are sparse: reading either whole would add 340 MiB).
+TEST(DataFaults, AFileCostsNoMoreMemoryThanThePictureItsHeadersDescribe) {
+    const off_t size = off_t(340) << 20;
+    const struct {
+        const char* name;
+        bool headers;  // the shipped picture at the start
+        std::string out, err;
+        int status;
+    } cases[] = {
+        {"the shipped files", true, confirmationText + "\n", "", 0},
+        {"zeros", false, "Problem with texture loading",
+         "Error: Image file conversion error.\n"
+         "Data/white.bmp: the file does not begin with \"BM\", the mark of a BMP file\n",
+         1},
+        {"the shipped picture, then zeros", true, confirmationText + "\n", "", 0},
+    };
+    long baselineKiB = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        const std::string& dir = scratch.path();
+        ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+        const std::string white = dir + "/Data/white.bmp";
+        writeFile(white, c.headers ? committedWhite : "");
+        writeFile(dir + "/Data/normal3.bmp", committedNormals);
+        if (baselineKiB != 0) {
+            ASSERT_EQ(truncate(white.c_str(), size), 0);
+        }
+
+        ChildOptions options;
+        options.workDir = dir;
+        options.timeoutSeconds = 20;
+        options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
+                            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+        const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, r.err.find("stop_after_frames")), c.err);
+        EXPECT_EQ(r.exitStatus, c.status);
+        if (baselineKiB == 0) {
+            baselineKiB = r.peakKiB;
+            continue;
+        }
+        std::cout << c.name << ": peak " << r.peakKiB / 1024 << " MiB, the shipped files' " << baselineKiB / 1024
+                  << " MiB\n";
+        EXPECT_LT(r.peakKiB, baselineKiB + (64 << 10)) << "KiB";
+    }
 }
 
 // A symbolic link to a sound picture is followed as before.
