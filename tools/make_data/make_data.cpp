@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ bool refuseEmpty(const std::string& operand, const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that cannot be had ends the run as any other refusal does: one
+// line, status 2 (where the picture's size is known, the line names it).
+int main(int argc, char** argv) try {
     bool heightMap = false;
     bool depthGiven = false;
     HeightMapOptions options;
@@ -104,4 +107,7 @@ int main(int argc, char** argv) {
     if (operands.size() > 1) return wrongCommandLine();
     if (!operands.empty() && refuseEmpty(operands[0], "DIR")) return 2;
     return writeShippedPictures(operands.empty() ? "Data" : operands[0]);
+} catch (const std::bad_alloc&) {
+    std::fputs("make_data: not enough memory\n", stderr);
+    return 2;
 }
