@@ -23,10 +23,11 @@ namespace {
 // Past this many scans a progressive file is a denial of service, not a
 // picture: each scan passes over every block of the picture once more. No
 // encoder writes more: cjpeg's scan scripts, the longest, stop at 100 (its
-// own progressions have 10 at most), and the worst file within the bound,
-// at the largest size the program loads (16384 x 5461, three components,
-// every scan that libjpeg allows over them), decodes here in about 5 s.
-// Checked as the scans arrive, before the next one is read.
+// own progressions have 10 at most). The worst file within the bound, at
+// the largest size the program loads (16384 x 5461, three components, 11
+// of its scans over all three), decodes here in about 4 s, twice as long
+// as one of 11 scans; libjpeg itself takes 896 scans a component, 16 s for
+// a grey picture. Checked as the scans arrive, before the next is read.
 const int maxScans = 100;
 
 // What a file may hold before its first scan (markers, tables, colour
@@ -74,14 +75,19 @@ void onMessage(j_common_ptr info, int level) {
 
 void silent(j_common_ptr) {}
 
-[[noreturn]] void stop(JpegRead& read, const std::string& message) {
+// A refusal of our own, through the same jump. The jump skips destructors:
+// no object that owns memory may be alive in a frame it leaves.
+[[noreturn]] void stop(JpegRead& read, const char* message) {
     read.message = message;
     std::longjmp(read.jump, 1);
 }
 
 void onProgress(j_common_ptr info) {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans)
-        stop(readOf(info), "more than " + std::to_string(maxScans) + " scans, more than encoders write");
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans) {
+        JpegRead& read = readOf(info);
+        read.message = "more than " + std::to_string(maxScans) + " scans, more than encoders write";
+        std::longjmp(read.jump, 1);
+    }
 }
 
 // The source: the input's bytes as libjpeg asks for them. At the end of the
