@@ -93,8 +93,11 @@ TEST(Win32ImageFile, SharesTheFileWithOtherReadersButNotWithAWriter) {
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     std::string why;
     EXPECT_FALSE(canOpenForReading(name.c_str(), &why));
-    // The system's words, for the line that names the file.
-    EXPECT_EQ(why, "The process cannot access the file because it is being used by another process");
+    // The system's words (Windows and Wine word it differently), for the
+    // line that names the file: without their line end or full stop.
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(why.find_first_of("\r\n"), std::string::npos) << why;
+    EXPECT_NE(why.back(), '.') << why;
     EXPECT_EQ(readAll(name).error, DibFileError::cannotRead);
     CloseHandle(writer);
     // Nothing is left open: the file can be removed at once.

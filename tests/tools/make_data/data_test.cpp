@@ -98,7 +98,9 @@ TEST(MakeData, RefusesAnEmptyDir) {
     const ScratchDir scratch;
     const ChildResult r = runChild({makeData, ""}, "", scratch.path());
     EXPECT_EQ(r.exitStatus, 2);
-    EXPECT_EQ(r.err, "make_data: DIR: the name is empty\n");
+    // One line, ended as the platform ends lines (CR LF on Windows).
+    EXPECT_EQ(r.err.substr(0, r.err.find_first_of("\r\n")), "make_data: DIR: the name is empty");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
