@@ -2,9 +2,7 @@
 // place, the real program explains it and stops with status 1, at once: it
 // never crashes, hangs or runs on without a texture.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/socket_file.h"
 #include "tests/support/confirmation_line.h"
 
 namespace {
@@ -32,21 +31,6 @@ enum class Fault {
     socket,        // a socket, which cannot be opened at all
     dataLinkLoop,  // Data/ itself a symbolic link to itself
 };
-
-// Binds a socket at `path` and closes it: the socket file stays.
-bool makeSocket(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd < 0 || path.size() >= sizeof address.sun_path) {
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
 
 struct DataCase {
     const char* name;
@@ -132,7 +116,7 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 break;
             case Fault::socket:
                 std::remove(damaged.c_str());
-                ASSERT_TRUE(makeSocket(damaged));
+                ASSERT_TRUE(makeSocketFile(damaged));
                 break;
             case Fault::dataLinkLoop:
                 std::filesystem::remove_all(dir + "/Data");

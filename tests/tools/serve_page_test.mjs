@@ -252,25 +252,33 @@ test('start-up errors: one line saying what is wrong, status 2', async () => {
   }
 });
 
-// The server's peak resident memory (VmHWM), in bytes.
-function peakMemory(pid) {
-  const kilobytes = /^VmHWM:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+// A process's memory as /proc tells it, in bytes: VmHWM, its peak resident
+// memory, or VmRSS, its resident memory now.
+function memory(pid, field = 'VmHWM') {
+  const kilobytes = new RegExp(`^${field}:\\s+(\\d+) kB$`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
   return Number(kilobytes[1]) * 1024;
+}
+
+// A folder in the scratch folder holding small.html and a sparse file
+// `name` of `size` bytes: the server reads all of it, the disk holds none
+// of it.
+function sparseFolder(folder, name, size) {
+  const path = join(scratch, folder);
+  mkdirSync(path);
+  writeFileSync(join(path, name), '');
+  truncateSync(join(path, name), size);
+  writeFileSync(join(path, 'small.html'), 'small\n');
+  return path;
 }
 
 test('a large file to 10 parallel clients: every byte to each, the memory flat',
   { skip: !process.platform.startsWith('linux') && 'the peak memory is read from /proc', timeout: 120000 },
   async (t) => {
-    const folder = join(scratch, 'large');
-    mkdirSync(folder);
     const size = 128 * 1024 * 1024;
-    // A sparse file: the server reads all of it, the disk holds none of it.
-    writeFileSync(join(folder, 'large.data'), '');
-    truncateSync(join(folder, 'large.data'), size);
-    writeFileSync(join(folder, 'small.html'), 'small\n');
+    const folder = sparseFolder('large', 'large.data', size);
     const server = await startServer(folder);
     assert.equal((await ask(server.port, '/small.html')).status, 200);
-    const before = peakMemory(server.process.pid);
+    const before = memory(server.process.pid);
 
     const clients = Array.from({ length: 10 }, () => ask(server.port, '/large.data', { onData: () => {} }));
     for (const got of await Promise.all(clients)) {
@@ -278,7 +286,7 @@ test('a large file to 10 parallel clients: every byte to each, the memory flat',
       assert.equal(got.headers['content-length'], String(size));
       assert.equal(got.length, size);
     }
-    const peak = peakMemory(server.process.pid);
+    const peak = memory(server.process.pid);
     const mb = (bytes) => (bytes / 1024 / 1024).toFixed(1);
     t.diagnostic(`server peak memory ${mb(before)} MiB before, ${mb(peak)} MiB after 10 x ${mb(size)} MiB`);
     // Streamed, the server grows by some 40 MiB of buffers not yet
@@ -334,22 +342,13 @@ function splitReply(bytes) {
   return { head: bytes.subarray(0, end).toString('latin1'), body: bytes.subarray(end + 4) };
 }
 
-// The server's resident memory now (VmRSS), in bytes.
-function residentMemory(pid) {
-  return Number(/^VmRSS:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
-}
-
 test('clients that ask for a large file and stop reading are cut off after the stall bound, and others are served throughout',
   { skip: !process.platform.startsWith('linux') && 'descriptors are counted in /proc', timeout: 180000 },
   async (t) => {
-    const folder = join(scratch, 'stalled');
-    mkdirSync(folder);
     // Far more than the socket buffers on both sides take in (loopback
     // buffers grow to tens of MiB), so that every reply stalls.
     const size = 256 * 1024 * 1024;
-    writeFileSync(join(folder, 'big.data'), '');
-    truncateSync(join(folder, 'big.data'), size);
-    writeFileSync(join(folder, 'small.html'), 'small\n');
+    const folder = sparseFolder('stalled', 'big.data', size);
     const server = await startServer(folder, serverScript, { stallSeconds: 3 });
     const pid = server.process.pid;
     assert.equal((await ask(server.port, '/small.html')).status, 200);
@@ -365,7 +364,7 @@ test('clients that ask for a large file and stop reading are cut off after the s
       assert.ok(openDescriptors(pid) >= idle + count, `wave ${wave}: the stalled replies are under way`);
       for (let i = 0; i < 3; ++i) assert.equal((await ask(server.port, '/small.html')).status, 200);
       await until(() => openDescriptors(pid) <= idle + 1, `wave ${wave}: the stalled clients' descriptors returned`);
-      memoryAfter.push(residentMemory(pid));
+      memoryAfter.push(memory(pid, 'VmRSS'));
       // Cut off: each has less than its reply promised, then the end.
       for (const client of stalled) client.resume();
       for (const bytes of await Promise.all(stalled.map((client) => client.closed))) {
@@ -383,12 +382,8 @@ test('clients that ask for a large file and stop reading are cut off after the s
 
 test('a file cut short while it is served ends its connection, so a pipelined request after it is never answered inside its body',
   async () => {
-    const folder = join(scratch, 'shrinking');
-    mkdirSync(folder);
     const size = 64 * 1024 * 1024;
-    writeFileSync(join(folder, 'shrinking.data'), '');
-    truncateSync(join(folder, 'shrinking.data'), size);
-    writeFileSync(join(folder, 'small.html'), 'small\n');
+    const folder = sparseFolder('shrinking', 'shrinking.data', size);
     const server = await startServer(folder);
     // Two requests at once on one kept-alive connection; the file is cut
     // to 1 MiB once its reply has begun, while the server waits for the

@@ -7,16 +7,13 @@
 // the old OUT stays, and no temporary file is left beside it.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +22,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/socket_file.h"
 
 namespace {
 
@@ -92,20 +90,9 @@ bool setUp(Layout layout, const std::string& dir, uid_t owner, std::string& skip
         return true;
     case Layout::fifo:
         return mkfifo(out.c_str(), 0666) == 0;
-    case Layout::socket: {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (fd < 0 || out.size() >= sizeof address.sun_path) {
-            skip = "no socket of that name here";
-            if (fd >= 0) close(fd);
-            return false;
-        }
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", out.c_str());
-        const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        return bound;
-    }
+    case Layout::socket:
+        if (!makeSocketFile(out)) skip = "no socket of that name here";
+        return skip.empty();
     case Layout::folder:
         return mkdir(out.c_str(), 0777) == 0;
     case Layout::linkToFile:
