@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Regenerates the pictures of the lighting's stages that the README shows,
+# Regenerates the pictures of the lighting's stages that the manual shows,
 # docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
 # the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
 # build/tools/stage_pictures/stage_pictures draws them with the program's own
 # code (see tools/stage_pictures/stage_pictures.cpp); ImageMagick names the
 # cube map's faces and puts the turn together as an animation. Runs under
-# Xvfb when there is no display.
+# Xvfb when there is no display. The picture of the web page,
+# docs/web-page.png, is tools/web.sh picture's (tools/web_picture.mjs).
 # Installs what is missing (as root) and builds stage_pictures first.
 #
 #   tools/pictures.sh            takes no arguments
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
-. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
+. "$(dirname "$0")/lib.sh" && answer_help "$0" "$@" && takes_no_arguments "$0" "$@"
 cd "$bumpmap_root"
 tools/install-deps.sh
 configure_and_build default --target stage_pictures >/dev/null

@@ -40,8 +40,8 @@ enum class PictureRead { decoded, refused, cannotRead };
 // decode it (WHY)", the size refusal of pictureSizeAllowed, or
 // notEnoughMemory's), or cannotRead when a read failed. Nothing half
 // decoded is handed back.
-PictureRead readHeightPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
-                              std::string& reason);
+PictureRead readPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
+                        std::string& reason);
 
 // The same for a whole file held in memory: true when decoded.
 bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,

@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "height_picture.h"
+#include "tools/make_data/height_picture.h"
 #include "bmp/bmp_decoder.h"
 #include "bmp/image_record.h"
 #include "bmp/reason_text.h"
-#include "pnm_reader.h"
+#include "tools/make_data/pnm_reader.h"
 
 namespace {
 
@@ -280,7 +280,7 @@ std::string bytesText(uint64_t count) {
     return fillReason("{count:bytes}", &number, 1);
 }
 
-PictureRead readHeightPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
+PictureRead readPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
                               std::string& reason) {
     picture = HeightPicture();
     PictureInput input;
@@ -300,5 +300,5 @@ PictureRead readHeightPicture(ReadSome readSome, void* file, const std::string& 
 bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
                          HeightPicture& picture, std::string& reason) {
     HeldFile held{bytes, size, 0};
-    return readHeightPicture(readHeld, &held, name, picture, reason) == PictureRead::decoded;
+    return readPicture(readHeld, &held, name, picture, reason) == PictureRead::decoded;
 }

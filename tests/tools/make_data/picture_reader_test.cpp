@@ -494,7 +494,7 @@ TEST(PictureReader, TheFirstBytesDecideHowMuchMoreIsRead) {
         MadeFile file = c.file;
         HeightPicture picture;
         std::string reason;
-        const PictureRead result = readHeightPicture(readMade, &file, "", picture, reason);
+        const PictureRead result = readPicture(readMade, &file, "", picture, reason);
         EXPECT_EQ(result, c.reason.empty() ? PictureRead::decoded : PictureRead::refused) << reason;
         if (c.reason.rfind("more than", 0) == 0) {
             const std::string png = " that a 2 x 2 PNG can take)";
