@@ -242,7 +242,8 @@ std::vector<uint16_t> pngSamples(const std::string& file, int width, int height,
     EXPECT_EQ(int(file[28]), 0) << "interlace";
     HeightPicture picture;
     std::string reason;
-    EXPECT_TRUE(decodePng(reinterpret_cast<const unsigned char*>(file.data()), file.size(), picture, reason))
+    EXPECT_TRUE(decodeHeightPicture(reinterpret_cast<const unsigned char*>(file.data()), file.size(), "", picture,
+                                    reason))
         << reason;
     EXPECT_EQ(picture.channels, 3);
     return picture.values;
