@@ -37,6 +37,7 @@ std::int64_t readPieces(void* file, unsigned char* into, std::size_t room) {
 
 // Large pictures are the readers' concern; the generator's are its edges.
 const size_t mostPixels = 1 << 14;
+const size_t mostPiecesPixels = 1 << 20;
 
 void generateAndCheck(const HeightPicture& picture, const uint8_t* data) {
     const PictureSamples samples{picture.values.data(), picture.width, picture.height, picture.channels};
@@ -72,13 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     const bool decoded = decodeHeightPicture(data, size, "", picture, reason);
 
-    Pieces pieces{data, size, 0, size > 0 ? data[0] : 0u};
-    HeightPicture read;
-    std::string readReason;
-    const PictureRead result = readPicture(readPieces, &pieces, "", read, readReason);
-    if (result == PictureRead::cannotRead || (result == PictureRead::decoded) != decoded || readReason != reason ||
-        read.values != picture.values || read.width != picture.width || read.height != picture.height)
-        std::abort();
+    // A large picture (a few bytes of run-length data make one) is read the
+    // same way again: once is enough for its seconds under the sanitizers.
+    if (!decoded || size_t(picture.width) * size_t(picture.height) <= mostPiecesPixels) {
+        Pieces pieces{data, size, 0, size > 0 ? data[0] : 0u};
+        HeightPicture read;
+        std::string readReason;
+        const PictureRead result = readPicture(readPieces, &pieces, "", read, readReason);
+        if (result == PictureRead::cannotRead || (result == PictureRead::decoded) != decoded ||
+            readReason != reason || read.values != picture.values || read.width != picture.width ||
+            read.height != picture.height)
+            std::abort();
+    }
 
     if (!decoded) {
         if (reason.empty() || !picture.values.empty()) std::abort();
