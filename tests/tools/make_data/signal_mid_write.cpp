@@ -55,10 +55,5 @@ extern "C" int open(const char* path, int flags, ...) {
     return openUnlessUnnamed("open", path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list more;
-    va_start(more, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(more, int)) : 0;
-    va_end(more);
-    return openUnlessUnnamed("open64", path, flags, mode);
-}
+// The same call under its other name (64-bit offsets are the only ones here).
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
