@@ -208,7 +208,7 @@ bool decodeJpeg(PictureInput& input, HeightPicture& picture, std::string& reason
     read.source.next_input_byte = nullptr;
     read.info.src = &read.source;
     reason.clear();
-    bool decoded = decode(read, reason);
+    const bool decoded = decode(read, reason);
     const bool sizeRefused =
         read.sizeRefused && !pictureSizeAllowed(read.info.image_width, read.info.image_height, reason);
     jpeg_destroy_decompress(&read.info);
