@@ -214,7 +214,7 @@ FILES
             "$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png")"
     done
 
-    same "/usr/bin/bumpmap is the launcher, and starts the program" "#!/bin/sh exec" \
+    same "/usr/bin/bumpmap is the launcher, and starts the program" "#!/bin/sh - exec" \
         "$(head -n1 "$unpacked/usr/bin/bumpmap") $(grep -o '^exec' "$unpacked/usr/bin/bumpmap")"
     check_command "the unpacked command" "$unpacked/usr/bin/bumpmap" "$unpacked/usr/share/bumpmap"
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/socket_file.h"
 #include "tests/support/confirmation_line.h"
 
 namespace {
@@ -28,6 +30,8 @@ enum class Fault {
     danglingLink,  // a symbolic link to nothing
     linkLoop,      // a symbolic link to itself
     deviceLink,    // a symbolic link to /dev/zero, which never ends
+    socket,        // a socket, which cannot be opened at all
+    dataLinkLoop,  // Data/ itself a symbolic link to itself
 };
 
 struct DataCase {
@@ -62,8 +66,14 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
         {"a named pipe in place of the normal map", normals, Fault::fifo,
          notOpenedLines(normals, "not a regular file")},
         {"a dangling link in place of the normal map", normals, Fault::danglingLink, std::nullopt},
-        // Something is there, though it cannot be opened: no line at all.
-        {"a link loop in place of the normal map", normals, Fault::linkLoop, ""},
+        // Something is there, though it cannot be opened: no box, and the
+        // file and the reason on standard error.
+        {"a link loop in place of the normal map", normals, Fault::linkLoop,
+         std::string(normals) + ": cannot be opened (Too many levels of symbolic links)\n"},
+        {"a socket in place of the colour picture", white, Fault::socket,
+         std::string(white) + ": cannot be opened (a socket, not a file)\n"},
+        {"Data/ a link to itself", white, Fault::dataLinkLoop,
+         std::string(white) + ": cannot be opened (Too many levels of symbolic links)\n"},
         {"a link to /dev/zero in place of the normal map", normals, Fault::deviceLink,
          notOpenedLines(normals, "not a regular file")},
     };
@@ -108,6 +118,14 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
                 std::remove(damaged.c_str());
                 ASSERT_EQ(symlink("/dev/zero", damaged.c_str()), 0);
                 break;
+            case Fault::socket:
+                std::remove(damaged.c_str());
+                ASSERT_TRUE(makeSocketFile(damaged));
+                break;
+            case Fault::dataLinkLoop:
+                std::filesystem::remove_all(dir + "/Data");
+                ASSERT_EQ(symlink("Data", (dir + "/Data").c_str()), 0);
+                break;
         }
 
         // A hang is a failure too: a sound run ends within a second or two.
@@ -124,10 +142,11 @@ TEST(DataFaults, EachGivesTheLoadersMessageThenProblemWithTextureLoadingAndStatu
     }
 }
 
-// A picture the user may not read is as good as missing: no loader message.
-// Root reads anything, so as root the program runs as "nobody" instead, with
-// a copy of the display's cookie that it may read and a home of its own.
-TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
+// A picture the user may not read gets no box, as a missing one gets none,
+// and standard error says which and why. Root reads anything, so as root the
+// program runs as "nobody" instead, with a copy of the display's cookie that
+// it may read and a home of its own.
+TEST(DataFaults, AFileWithoutReadPermissionIsNamedWithoutABox) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
@@ -174,8 +193,60 @@ TEST(DataFaults, AFileWithoutReadPermissionIsTreatedAsMissing) {
         GTEST_SKIP() << "the unprivileged user may not use this display, so the case cannot run: " << r.err;
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, "Problem with texture loading");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, std::string(facts::normalMap) + ": cannot be opened (Permission denied)\n");
     EXPECT_EQ(r.exitStatus, 1);
+}
+
+// A file costs no more memory than the picture its headers describe: a file
+// of zeros as large as the loader takes at all is refused from its first
+// bytes, and the shipped picture followed by as many zeros loads, with the
+// program's peak memory no higher than a run on the shipped files (the
+// files are sparse: reading either whole would add 340 MiB).
+TEST(DataFaults, AFileCostsNoMoreMemoryThanThePictureItsHeadersDescribe) {
+    const off_t size = off_t(340) << 20;
+    const struct {
+        const char* name;
+        bool headers;  // the shipped picture at the start
+        std::string out, err;
+        int status;
+    } cases[] = {
+        {"the shipped files", true, confirmationText + "\n", "", 0},
+        {"zeros", false, "Problem with texture loading",
+         refusalLines("Image file conversion error.", facts::colourPicture,
+                      "the file does not begin with \"BM\", the mark of a BMP file"),
+         1},
+        {"the shipped picture, then zeros", true, confirmationText + "\n", "", 0},
+    };
+    long baselineKiB = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        const std::string& dir = scratch.path();
+        ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+        const std::string white = dir + "/" + facts::colourPicture;
+        writeFile(white, c.headers ? committedWhite : "");
+        writeFile(dir + "/" + facts::normalMap, committedNormals);
+        if (baselineKiB != 0) {
+            ASSERT_EQ(truncate(white.c_str(), size), 0);
+        }
+
+        ChildOptions options;
+        options.workDir = dir;
+        options.timeoutSeconds = 20;
+        options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
+                            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+        const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, r.err.find("stop_after_frames")), c.err);
+        EXPECT_EQ(r.exitStatus, c.status);
+        if (baselineKiB == 0) {
+            baselineKiB = r.peakKiB;
+            continue;
+        }
+        std::cout << c.name << ": peak " << r.peakKiB / 1024 << " MiB, the shipped files' " << baselineKiB / 1024
+                  << " MiB\n";
+        EXPECT_LT(r.peakKiB, baselineKiB + (64 << 10)) << "KiB";
+    }
 }
 
 // A symbolic link to a sound picture is followed as before.

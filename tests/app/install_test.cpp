@@ -1,8 +1,11 @@
 // `cmake --install` gives a prefix that works on its own: the program, its
 // pictures, and the command PREFIX/bin/bumpmap, which starts the program in
 // the folder it is started from when that has Data/ and otherwise in the
-// data folder, with the program's own output and exit status.
+// data folder, with the program's own output and exit status, however it is
+// named.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +40,17 @@ TEST(Install, TheCommandStartsTheProgramWhereItFindsItsPictures) {
     for (const std::string& folder : {dataFolder, empty.path()}) {
         SCOPED_TRACE(folder);
         const ChildResult run = runChild({command}, "", folder, fewFrames);
+        EXPECT_EQ(run.out, confirmationText + "\n");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+    }
+
+    // By a relative path that begins with '-', to the installation and to a
+    // link to the command: read as a path, never as options.
+    ASSERT_EQ(symlink(prefix.path().c_str(), (empty / "-dash").c_str()), 0);
+    ASSERT_EQ(symlink(command.c_str(), (empty / "-bumpmap").c_str()), 0);
+    for (const char* dashed : {"-dash/bin/bumpmap", "-bumpmap"}) {
+        SCOPED_TRACE(dashed);
+        const ChildResult run = runChild({dashed}, "", empty.path(), fewFrames);
         EXPECT_EQ(run.out, confirmationText + "\n");
         EXPECT_EQ(run.exitStatus, 0) << run.err;
     }

@@ -571,4 +571,27 @@ TEST(BmpFuzzCorpus, EveryEntryIsDecodedOrRefusedCleanly) {
     }
 }
 
+// A reader may stop at bmpUsefulBytes: for every kept input, and for each
+// with bytes after its end, the decoder answers the same for those first
+// bytes as for the whole.
+TEST(BmpFuzzCorpus, TheDecoderAnswersTheSameForItsUsefulBytesAsForTheWholeFile) {
+    const std::filesystem::path dir = BUMPMAP_SOURCE_DIR "/fuzz/corpus";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Bytes trailed = file;
+        trailed.resize(file.size() + 4096, 0x5a);
+        for (const Bytes& bytes : {file, trailed}) {
+            SCOPED_TRACE(entry.path().filename().string() + (bytes.size() > file.size() ? ", trailed" : ""));
+            const uint64_t useful = bmpUsefulBytes(bytes.data(), std::min(bytes.size(), bmpHeaderBytes));
+            ASSERT_LE(useful, bmpMaxFileBytes);
+            const Bytes first(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min<uint64_t>(useful, bytes.size())));
+            const Decoded whole = decodeBytes(bytes), part = decodeBytes(first);
+            EXPECT_EQ(part.error, whole.error);
+            EXPECT_EQ(part.reason, whole.reason);
+            EXPECT_TRUE(part.pixels == whole.pixels);
+        }
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,19 @@ int refused(const std::string& subject, const std::string& reason) {
     return 2;
 }
 
+// An empty operand (a script's unset variable, say) names nothing: as DIR it
+// would put the pictures in the root folder.
+bool anyEmpty(const std::vector<std::string>& operands) {
+    for (const std::string& operand : operands)
+        if (operand.empty()) return true;
+    return false;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that cannot be had ends the run as any other refusal does: one
+// line, status 2 (where the picture's size is known, the line names it).
+int main(int argc, char** argv) try {
     bool heightMap = false, check = false;
     HeightMapSettings settings;
     int bits = 0;  // as given; 0 for none
@@ -149,10 +160,13 @@ int main(int argc, char** argv) {
     if (check) {
         if (!heightMapOption.empty()) return refused(heightMapOption, "goes only with --height-map");
         if (operands.empty()) return wrongCommandLine();
+        if (anyEmpty(operands)) return refused("MAP", "the name is empty");
         return checkNormalMaps(operands);
     }
     if (heightMap) {
         if (operands.size() != 2) return wrongCommandLine();
+        if (operands[0].empty()) return refused("IN", "the name is empty");
+        if (operands[1].empty()) return refused("OUT", "the name is empty");
         const bool png = namesPng(operands[1]);
         if (bits != 0 && !png)
             return refused("--bits", "goes only with an OUT ending in .png (a BMP has 8 bits a channel)");
@@ -160,5 +174,9 @@ int main(int argc, char** argv) {
     }
     if (!heightMapOption.empty()) return refused(heightMapOption, "goes only with --height-map");
     if (operands.size() > 1) return wrongCommandLine();
+    if (anyEmpty(operands)) return refused("DIR", "the name is empty");
     return writeShippedPictures(operands.empty() ? "Data" : operands[0]);
+} catch (const std::bad_alloc&) {
+    std::fputs("make_data: not enough memory\n", stderr);
+    return 2;
 }

@@ -94,6 +94,18 @@ TEST(MakeData, ReportsAnOutputItCannotWrite) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
 }
 
+// An empty DIR, as a script's unset variable gives it, names no folder: taken
+// as one, it would put the pictures in the root folder.
+TEST(MakeData, RefusesAnEmptyDir) {
+    const ScratchDir scratch;
+    const ChildResult r = runChild({makeData, ""}, "", scratch.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    // One line, ended as the platform ends lines (CR LF on Windows).
+    EXPECT_EQ(r.err.substr(0, r.err.find_first_of("\r\n")), "make_data: DIR: the name is empty");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
 // Checked without the decoder, which may accept more than the loader relies on.
 TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
     struct Case {

@@ -243,7 +243,8 @@ std::vector<uint16_t> pngSamples(const std::string& file, int width, int height,
     EXPECT_EQ(int(file[28]), 0) << "interlace";
     HeightPicture picture;
     std::string reason;
-    EXPECT_TRUE(decodePng(reinterpret_cast<const unsigned char*>(file.data()), file.size(), picture, reason))
+    EXPECT_TRUE(decodeHeightPicture(reinterpret_cast<const unsigned char*>(file.data()), file.size(), "", picture,
+                                    reason))
         << reason;
     EXPECT_EQ(picture.channels, 3);
     return picture.values;
@@ -455,6 +456,8 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
          "--bits: goes only with an OUT ending in .png (a BMP has 8 bits a channel)"},
         {{"--height-map", good, dir + "/folder.png"},
          dir + "/folder.png: is a folder, not a file: it is left as it is"},
+        {{"--height-map", "", out}, "IN: the name is empty"},
+        {{"--height-map", good, ""}, "OUT: the name is empty"},
         {{"--wrap", dir}, "--wrap: goes only with --height-map"},
         {{"--depth", "2", dir}, "--depth: goes only with --height-map"},
         {{"--invert", "--filter", "sobel", dir}, "--invert: goes only with --height-map"},
@@ -462,6 +465,7 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--bits", "8", dir}, "--bits: goes only with --height-map"},
         {{"--check", "--height-map", good, out}, "--check: cannot go with --height-map"},
         {{"--check", "--depth", "8", good}, "--depth: goes only with --height-map"},
+        {{"--check", good, ""}, "MAP: the name is empty"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{makeData};
