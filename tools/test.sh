@@ -6,7 +6,11 @@
 # whole run (Xvfb when there is no display). Exits non-zero on any failure or
 # sanitizer report.
 #
-#   tools/test.sh                takes no arguments
+#   tools/test.sh                the suite as above
+#   tools/test.sh PRESET...      the suite built and run with each CMake
+#                                preset named, and nothing else: clang (built
+#                                with clang), release (the optimised build
+#                                Debian's package is), for instance
 #
 # Environment: BUMPMAP_BMP_SUITE (the public BMP test suite's folder: its
 # cases run too; see the README), DISPLAY (an X display that answers is
@@ -16,6 +20,18 @@ set -euo pipefail
 cd "$bumpmap_root"
 tools/install-deps.sh
 jobs=$(nproc)
+
+if [ $# -gt 0 ]; then
+    for preset in "$@"; do
+        cmake --preset "$preset" >/dev/null
+        build_preset "$preset"
+    done
+    use_display
+    for preset in "$@"; do
+        ctest --preset "$preset" -j"$jobs"
+    done
+    exit 0
+fi
 
 cmake --preset default
 # The same settings but for the sanitizers: what it would print again (the
