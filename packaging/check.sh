@@ -68,40 +68,22 @@ window_gone() {
     wait_for_no_window "$title" || fail "the window of a program that has ended is still open"
 }
 
-# The lit cube on its grey ground, in a picture of the window: in the middle
-# of the frame, grey (the DOT3 term is the same in red, green and blue),
-# light where a face or bevel turns to the light and dark where it turns
-# away, and about as much of it as of the ground.
+# What a picture of the window shows (packaging/screenshot_checks.sh).
+. packaging/screenshot_checks.sh
 check_lit_cube() {
-    local what=$1 shot=$2 middle=$scratch/middle.png
-    convert "$shot" -gravity center -crop 400x300+0+0 +repage "$middle"
-    local stats=""
-    stats=$(convert "$middle" \( +clone -fill black +opaque 'rgb(128,128,128)' -fill white \
-                -opaque 'rgb(128,128,128)' -format '%[fx:mean] ' -write info: +delete \) \
-            -colorspace HSL -channel G -separate +channel \
-            -format '%[fx:maxima] ' -write info: +delete "$middle" -colorspace gray \
-            -format '%[fx:minima] %[fx:maxima]' info:) || true
-    local ground saturation darkest lightest
-    read -r ground saturation darkest lightest <<<"$stats"
-    if awk -v g="$ground" -v s="$saturation" -v lo="$darkest" -v hi="$lightest" \
-        'BEGIN { exit !(g > 0.2 && g < 0.9 && s < 0.02 && lo < 0.2 && hi > 0.8) }'; then
-        pass "$what shows the lit cube (ground $ground of the middle, grey from $darkest to $lightest)"
+    local what=$1 measured
+    if measured=$(shows_lit_cube "$2"); then
+        pass "$what shows the lit cube ($measured)"
     else
-        fail "$what does not show the lit cube (ground $ground of the middle, saturation up to $saturation, grey from $darkest to $lightest)"
+        fail "$what does not show the lit cube ($measured)"
     fi
 }
-
-# The cube lit in red, as a colour picture of plain red makes it: red
-# where the light falls, and neither green nor blue there. The shipped white
-# picture gives no red pixel at all.
 check_red_cube() {
-    local what=$1 shot=$2 red
-    red=$(convert "$shot" -gravity center -crop 400x300+0+0 +repage \
-              -fx 'r > 0.5 && g < 0.05 && b < 0.05' -format '%[fx:mean]' info:) || true
-    if awk -v red="${red:-0}" 'BEGIN { exit !(red > 0.05) }'; then
-        pass "$what shows the cube in its own red picture ($red of the middle lit red)"
+    local what=$1 measured
+    if measured=$(shows_red_cube "$2"); then
+        pass "$what shows the cube in its own red picture ($measured)"
     else
-        fail "$what does not show the cube in its own red picture (${red:-no} part of the middle lit red)"
+        fail "$what does not show the cube in its own red picture ($measured)"
     fi
 }
 
