@@ -31,7 +31,8 @@ cp "$scratch/normal-map.png" "$scratch/light-vectors.png" "$scratch/final.png" "
 # Each face's name in the top left corner of its cell, in the cross laid out
 # as tools/stage_pictures/stage_pictures.h says: +Y above +Z, then -X +Z +X
 # -Z in a row, -Y below +Z.
-cell=$(( $(identify -format '%w' "$scratch/cube-map.png") / 4 ))
+width=$(read_number "the cube map's width" "$(identify -format '%w' "$scratch/cube-map.png")")
+cell=$((width / 4))
 labels=()
 while read -r name column row; do
     labels+=(-annotate "+$((column * cell + 6))+$((row * cell + 4))" "$name")
