@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that tools/package.sh made, as their users meet them:
 #
-#   packaging/check.sh [--install] DEB ZIP
+#   packaging/check.sh [--install] [--rebuild] DEB ZIP
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
@@ -15,8 +15,10 @@
 # confirmation line, alone, and show the lit cube in its window, at the size
 # cmake/facts.cmake gives it. With --install (as root) the .deb is also installed
 # with apt, started from its desktop entry and as the command in the same
-# folders, and purged again. Needs an X display (it uses Xvfb when there
-# is none).
+# folders, and purged again. With --rebuild both packages are made once
+# more, by tools/package.sh in a clean clone of the commit, and must be the
+# same bytes as DEB and ZIP; packaging/compare.sh names the files that
+# differ. Needs an X display (it uses Xvfb when there is none).
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
@@ -25,13 +27,16 @@ cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
 tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
 root=$PWD
-install=0
-if [ "${1:-}" == "--install" ]; then
-    install=1
-    shift
-fi
+install=0 rebuild=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --install) install=1; shift ;;
+        --rebuild) rebuild=1; shift ;;
+        *) break ;;
+    esac
+done
 if [ $# -ne 2 ]; then
-    echo "usage: packaging/check.sh [--install] DEB ZIP" >&2
+    echo "usage: packaging/check.sh [--install] [--rebuild] DEB ZIP" >&2
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
@@ -312,9 +317,32 @@ FILES
         "$(printf '%s\r\n[ exit code 0 ]\r' "$BUMPMAP_CONFIRMATION_LINE")" "$(cat "$out")"
 }
 
+# Both packages made again from the commit, in a clone of its own: the same
+# bytes, or the files that differ named.
+check_rebuild() {
+    local commit clone=$scratch/clone package again
+    commit=$(git rev-parse HEAD)
+    echo "== both packages made once more, in a clean clone of ${commit:0:12}"
+    git clone -q --no-local "$root" "$clone" &&
+        git -C "$clone" -c advice.detachedHead=false checkout -q --detach "$commit"
+    if ! (cd "$clone" && tools/package.sh </dev/null) >"$scratch/rebuild.log" 2>&1; then
+        fail "the second build failed: $(tail -n 20 "$scratch/rebuild.log")"
+        return
+    fi
+    for package in "$deb" "$zip"; do
+        again=$clone/dist/${package##*/}
+        if packaging/compare.sh "$package" "$again" >"$scratch/compare" 2>&1; then
+            pass "${package##*/}: the same bytes from a second build"
+        else
+            fail "${package##*/} differs from a second build:"$'\n'"$(cat "$scratch/compare")"
+        fi
+    done
+}
+
 check_deb
 [ $install -eq 0 ] || check_install
 check_zip
+[ $rebuild -eq 0 ] || check_rebuild
 if [ $failures -ne 0 ]; then
     echo "$failures package checks failed" >&2
     exit 1
