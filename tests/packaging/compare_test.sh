@@ -12,8 +12,9 @@ for tool in zip unzip zipinfo dpkg-deb ar; do
     command -v "$tool" >/dev/null ||
         { echo "skipped: no $tool (tools/install-deps.sh tools/packages/packaging.txt installs it)"; exit 77; }
 done
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-compare-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# As a script of the project's does; its scratch folder goes when it ends.
+. "$root/tools/lib.sh"
+make_scratch compare-test
 failed=0
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 epoch=1700000000
