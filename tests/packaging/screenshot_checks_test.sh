@@ -33,7 +33,8 @@ mkdir -p "$scratch/red/Data"
 convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$scratch/red/Data/white.bmp"
 cp "$root/Data/normal3.bmp" "$scratch/red/Data/"
 shot red "$scratch/red"
-convert -size 800x600 xc:black "$scratch/black.png"
+read_facts "$build"  # the window's size, for a black window
+convert -size "${BUMPMAP_WINDOW_WIDTH}x$BUMPMAP_WINDOW_HEIGHT" xc:black "$scratch/black.png"
 
 # judgement picture -> what it must answer
 while read -r judgement picture expected; do
