@@ -3,7 +3,7 @@
 #include "app/fatal_exit.h"
 #include "caps/extensions.h"
 #include "caps/texture_units.h"
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
 

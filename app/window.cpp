@@ -3,8 +3,8 @@
 #include <GL/glu.h>
 #include <GL/freeglut_std.h>
 
-#include "platform/gl_calls.h"
 #include "platform/system.h"
+#include "render/gl_calls.h"
 
 void openWindow(int* argc, char** argv) {
     glutInit(argc, argv);

@@ -55,7 +55,7 @@ void lightTransformPerFrame(benchmark::State& state) {
     GLfloat tangent[cubeVertexCount][3];
     int i = 0;
     for (auto _ : state) {
-        computeLightVectors(inverses[i], object, tangent);
+        computeLightVectors(lightPosition, inverses[i], object, tangent);
         benchmark::DoNotOptimize(&tangent[0][0]);
         benchmark::ClobberMemory();
         i = (i + 1) % angles;

@@ -8,7 +8,7 @@
 # Environment: DISPLAY (the frame-rate round needs an X display; see
 # bench/framerate.sh).
 set -euo pipefail
-. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
+. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@" && takes_no_arguments "$0" "$@"
 cd "$bumpmap_root"
 tools/install-deps.sh  # as on a fresh machine: what is missing, as root
 configure_and_build bench

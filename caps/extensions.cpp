@@ -6,8 +6,8 @@
 
 #include "bumpmap_facts.h"
 #include "platform/console.h"
-#include "platform/gl_calls.h"
-#include "platform/gl_queries.h"
+#include "render/gl_calls.h"
+#include "render/gl_queries.h"
 
 namespace multitexture {
 EntryPoint glActiveTextureARB = nullptr;

@@ -4,7 +4,7 @@
 // The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
 #include <GL/glext.h>
 
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 
 GLint maxTextureUnits = 0;
 

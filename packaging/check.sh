@@ -309,7 +309,7 @@ FILES
     wait "$pid" 2>/dev/null || true
     window_gone
     # freeglut's two lines about its query of the screen, which fails under
-    # Wine (the README names them), and nothing of Wine's own.
+    # Wine (docs/windows.md names them), and nothing of Wine's own.
     same "bumpmap.exe's standard error holds only freeglut's two lines" "" \
         "$(grep -v -e '^freeglut (.*): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect'$'\r''$' \
                    -e "^This is quite likely caused by a bad '-display' parameter"$'\r''$' "$scratch/zip-err")"

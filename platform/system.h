@@ -38,7 +38,8 @@ using GlProcedure = void (*)();
 
 // The address of the named OpenGL entry point for the current context: GLX's
 // procedure query, or WGL's on Windows. Null means the name is unknown; a
-// non-null answer alone proves nothing (see queryProcAddress in gl_queries.h).
+// non-null answer alone proves nothing (see queryProcAddress in
+// render/gl_queries.h).
 GlProcedure windowSystemProcAddress(const char* name);
 
 // Shows the window's title where the window system does not show the title

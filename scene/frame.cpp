@@ -2,7 +2,7 @@
 
 #include <GL/freeglut_std.h>
 
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
 #include "scene/model_transform.h"
@@ -22,20 +22,20 @@ float nextRotationAngle(float angle) {
     return angle;
 }
 
-void prepareFrame(float angle) {
+void prepareFrame(float angle, const GLfloat light[4]) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -cubeDistance);
     glRotatef(angle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
     readInverseModelview(angle);
-    computeLightVectors(inverseModelview, objectLight, tangentLight);
+    computeLightVectors(light, inverseModelview, objectLight, tangentLight);
     setupTextureUnits();
 }
 
 void drawCube() { drawQuads(cubeIndices, cubeVertexCount); }
 
 void renderFrame() {
-    prepareFrame(rotationAngle);
+    prepareFrame(rotationAngle, lightPosition);
     rotationAngle = nextRotationAngle(rotationAngle);  // this frame shows the old angle
     drawCube();
     glutSwapBuffers();

@@ -18,13 +18,8 @@ void readInverseModelview(float angle) {
 }
 
 // Sums are carried in double and every stored value is rounded to float once.
-void computeLightVectors(const GLfloat inverse[16], GLfloat object[4],
+void computeLightVectors(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
                          GLfloat tangent[cubeVertexCount][3]) {
-    computeLightVectorsFor(lightPosition, inverse, object, tangent);
-}
-
-void computeLightVectorsFor(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
-                            GLfloat tangent[cubeVertexCount][3]) {
     // Column-major: element k + 4m is row k, column m. The fourth component
     // comes out as 1 for this rigid transform; nothing is divided by it.
     for (int k = 0; k < 4; ++k) {

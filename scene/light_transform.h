@@ -11,12 +11,8 @@ extern GLfloat tangentLight[cubeVertexCount][3];    // per vertex: (T.r, B.r, N.
 // and reads it into inverseModelview; the modelview matrix is left unchanged.
 void readInverseModelview(float angle);
 
-// From an inverse model transform, the object-space light and the 24 vertex-to-
-// light vectors in tangent space. Pure: no OpenGL call.
-void computeLightVectors(const GLfloat inverse[16], GLfloat object[4],
+// From a light in eye coordinates (the program's lightPosition, or one the web
+// page's reader moved) and an inverse model transform, the object-space light
+// and the 24 vertex-to-light vectors in tangent space. Pure: no OpenGL call.
+void computeLightVectors(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
                          GLfloat tangent[cubeVertexCount][3]);
-
-// The same for a light elsewhere in eye coordinates (the web page lets its
-// reader move it); computeLightVectors is this with lightPosition.
-void computeLightVectorsFor(const GLfloat light[4], const GLfloat inverse[16], GLfloat object[4],
-                            GLfloat tangent[cubeVertexCount][3]);

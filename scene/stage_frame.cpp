@@ -4,22 +4,10 @@
 #include <GL/glext.h>
 
 #include "caps/extensions.h"
-#include "scene/cube_tables.h"
 #include "scene/frame.h"
-#include "scene/light_transform.h"
-
-static bool isProgramLight(const GLfloat light[4]) {
-    for (int i = 0; i < 4; ++i)
-        if (light[i] != lightPosition[i]) return false;
-    return true;
-}
 
 void drawStageFrame(StageFrame stage, float angle, const GLfloat light[4]) {
-    prepareFrame(angle);
-    // The light vectors are made again for a light elsewhere, before the draw
-    // reads them in place.
-    if (!isProgramLight(light))
-        computeLightVectorsFor(light, inverseModelview, objectLight, tangentLight);
+    prepareFrame(angle, light);
     switch (stage) {
         case StageFrame::final:
             break;

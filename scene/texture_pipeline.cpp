@@ -5,7 +5,7 @@
 #include <GL/glext.h>
 
 #include "caps/extensions.h"
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
 #include "textures/image_textures.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/dib_loader.h"
-#include "platform/gl_calls.h"
 #include "platform/image_file.h"
 #include "platform/system.h"
+#include "render/gl_calls.h"
 
 GLuint imageTextures[2];
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 #include "textures/cube_map_texels.h"
 
 GLuint normalizationCubeMapTexture;

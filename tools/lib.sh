@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # tools/lib.sh: what the project's scripts share. Each sources it first
 # thing, before it changes folder, installs or builds anything:
 #
@@ -8,7 +9,10 @@
 # or -h, prints SCRIPT's usage and exits 0; otherwise does nothing, so every
 # argument still goes where the script sends it. The usage is the script's
 # leading comment block, the one place it is written: what the script does,
-# its commands and its environment variables.
+# its commands and its environment variables. A script that takes no
+# arguments follows it with takes_no_arguments "$0" "$@".
+#
+# Run rather than sourced (tools/lib.sh --help), it prints this text.
 #
 # The rest, each described where it is defined: the project's folder and
 # version, building a CMake preset with every core (or BUMPMAP_BUILD_DIR,
@@ -34,6 +38,14 @@ answer_help() {
     case "${2:-}" in
         --help | -h) print_usage "$1"; exit 0 ;;
     esac
+}
+
+# takes_no_arguments SCRIPT [ARGUMENT...]: for a script that takes none,
+# after answer_help: any ARGUMENT is refused in one line, with status 2.
+takes_no_arguments() {
+    [ $# -le 1 ] && return 0
+    echo "$1: unknown argument $(quoted "$2"): it takes none (see --help)" >&2
+    exit 2
 }
 
 # Run rather than sourced (bash tells the two apart), it answers for itself.

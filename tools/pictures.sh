@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the pictures of the lighting's stages that the README shows,
+# Regenerates the pictures of the lighting's stages that the manual shows,
 # docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
 # the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
 # build/tools/stage_pictures/stage_pictures draws them with the program's own
@@ -7,7 +7,9 @@
 # cube map's faces and puts the turn together as an animation. A picture
 # that shows what the one in the tree shows leaves that one as it is, bytes
 # and all, on every release (what counts as the same is written at
-# same_picture below). Runs under Xvfb when there is no display.
+# same_picture below). Runs under Xvfb when there is no display. The
+# picture of the web page, docs/web-page.png, is tools/web.sh picture's
+# (tools/web_picture.mjs).
 # Installs what is missing (as root) and builds stage_pictures first.
 #
 #   tools/pictures.sh            regenerates them
@@ -19,13 +21,13 @@
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-cd "$bumpmap_root"
 check=0
-case "${1:-}" in
+case "$*" in
     "") ;;
     --check) check=1 ;;
-    *) echo "usage: tools/pictures.sh [--check]" >&2; exit 2 ;;
+    *) echo "$0: unknown argument $(quoted "$*"): it takes --check alone (see --help)" >&2; exit 2 ;;
 esac
+cd "$bumpmap_root"
 tools/install-deps.sh
 configure_and_build default --target stage_pictures >/dev/null
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Sourced by the scripts that run Windows programs under Wine
 # (tools/windows.sh, packaging/check.sh), after tools/lib.sh: start_wine sets
 # up a Wine of their own for the run, and removes it again when the script

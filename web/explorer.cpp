@@ -9,7 +9,7 @@
 #include <emscripten.h>
 
 #include "app/window.h"
-#include "platform/web_context.h"
+#include "render/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
 #include "scene/stage_frame.h"

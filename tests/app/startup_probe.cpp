@@ -17,7 +17,7 @@
 
 #include "app/startup.h"
 #include "app/window.h"
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 #include "scene/frame.h"
 #include "textures/normalization_cube_map.h"
 

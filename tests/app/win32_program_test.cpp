@@ -122,7 +122,7 @@ TEST(Win32Program, PrintsItsLineOpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, confirmation);
     // Standard error holds nothing but freeglut's two lines about its query
-    // of the screen, which fails under Wine (the README names them): none of
+    // of the screen, which fails under Wine (docs/windows.md names them): none of
     // Wine's own messages.
     std::string unexpected;
     std::size_t start = 0;

@@ -1,5 +1,5 @@
-// The window, the projection, the fixed state and the frame's model
-// transform, read back from OpenGL. Each test runs in a process of its own.
+// The window, the projection and the fixed state, read back from OpenGL.
+// Each test runs in a process of its own.
 // gtest first: the X11 headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
@@ -11,10 +11,8 @@
 #include <string>
 
 #include "app/window.h"
-#include "scene/frame.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
-#include "tests/support/program_start.h"
 
 namespace {
 
@@ -40,21 +38,6 @@ void perspectiveModel(double fovyDegrees, double aspect, double zNear, double zF
     m[10] = (zFar + zNear) / (zNear - zFar);
     m[11] = -1.0;
     m[14] = 2.0 * zFar * zNear / (zNear - zFar);
-}
-
-// Translate(0, 0, -6) * Rotate(angle about (0.1, 0.3, 0)), built directly.
-void modelTransformModel(double angleDegrees, Matrix m) {
-    const double length = std::sqrt(0.1 * 0.1 + 0.3 * 0.3);
-    const double x = 0.1 / length, y = 0.3 / length, z = 0.0;
-    const double a = angleDegrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a), d = 1 - c;
-    const double r[3][3] = {{x * x * d + c, x * y * d - z * s, x * z * d + y * s},
-                            {y * x * d + z * s, y * y * d + c, y * z * d - x * s},
-                            {z * x * d - y * s, z * y * d + x * s, z * z * d + c}};
-    for (int i = 0; i < 16; ++i) m[i] = 0.0;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) m[row + 4 * col] = r[row][col];
-    m[14] = -6.0;
-    m[15] = 1.0;
 }
 
 TEST(Window, OpensAtItsPlaceAndSizeWithItsTitleWhateverTheCommandLineSays) {
@@ -154,30 +137,6 @@ TEST(FixedState, IsSmoothGreyWhiteDepthTestedAndBackFaceCulled) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-}
-
-TEST(Frame, LeavesTheModelTransformOfTheAngleItDrewAndAdvancesTheAngle) {
-    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
-    ASSERT_EQ(rotationAngle, 0.0f);
-    renderFrame();
-    Matrix modelview, expected;
-    readMatrix(GL_MODELVIEW_MATRIX, modelview);
-    modelTransformModel(0.0, expected);
-    expectMatrixNear(modelview, expected, 0.0);  // angle 0: exactly Translate(0, 0, -6)
-    EXPECT_EQ(rotationAngle, 0.05f);
-
-    // After n frames the last one drew the running sum of n - 1 steps.
-    float drawn = 0.05f;
-    for (int n = 2; n <= 500; ++n) {
-        renderFrame();
-        if (n < 500) drawn += 0.05f;
-    }
-    readMatrix(GL_MODELVIEW_MATRIX, modelview);
-    modelTransformModel(drawn, expected);
-    expectMatrixNear(modelview, expected, 1e-5);
-    EXPECT_FLOAT_EQ(rotationAngle, drawn + 0.05f);
-
-    EXPECT_EQ(glstate::integer(GL_MATRIX_MODE), GL_MODELVIEW) << "the frame never switches matrix mode";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The conversions the README offers for a picture of one's own: ImageMagick's
-// BMP3: and netpbm's ppmtobmp write files that the program's decoder reads
-// pixel for pixel, and ImageMagick's plain BMP: writes a newer header, which
-// it refuses on purpose.
+// The conversions the manual offers for a picture of one's own
+// (docs/own-pictures.md): ImageMagick's BMP3: and netpbm's ppmtobmp write
+// files that the program's decoder reads pixel for pixel, and ImageMagick's
+// plain BMP: writes a newer header, which it refuses on purpose.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "caps/extensions.h"
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 #include "tests/support/output_capture.h"
 
 extern "C" void* __real_malloc(std::size_t size);

@@ -9,7 +9,7 @@
 
 #include "caps/extensions.h"
 #include "caps/texture_units.h"
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_window.h"
 

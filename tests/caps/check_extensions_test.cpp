@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "caps/extensions.h"
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/confirmation_line.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "caps/texture_units.h"
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// What OpenGL holds after the frame's own calls: the inverse model transform
-// read back from the matrix stack, and the three texture units as they stand
-// at the draw. Each test runs in a process of its own with one window.
+// What OpenGL holds after the frame's own calls: the model transform of the
+// angle it drew, the inverse read back from the matrix stack, the light it
+// carried and the three texture units as they stand at the draw. Each test
+// runs in a process of its own with one window.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -51,13 +52,41 @@ TEST(InverseModelview, IsReadBackWithoutDisturbingTheModelTransform) {
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(inverseModelview[i], expected[i], tolerance) << i;
 
         // And through the pure step: the light lands where the model puts it.
-        computeLightVectors(inverseModelview, objectLight, tangentLight);
+        computeLightVectors(lightPosition, inverseModelview, objectLight, tangentLight);
         const lightmodel::Vec3 light = lightmodel::objectLight(angle);
         EXPECT_NEAR(objectLight[0], light.x, tolerance);
         EXPECT_NEAR(objectLight[1], light.y, tolerance);
         EXPECT_NEAR(objectLight[2], light.z, tolerance);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The modelview matrix against the model transform at `angle`.
+void expectModelTransform(double angle, double tolerance) {
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    double expected[16];
+    lightmodel::modelTransform(angle, expected);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelview[i], expected[i], tolerance) << "element " << i;
+}
+
+TEST(Frame, LeavesTheModelTransformOfTheAngleItDrewAndAdvancesTheAngle) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    ASSERT_EQ(rotationAngle, 0.0f);
+    renderFrame();
+    expectModelTransform(0.0, 0.0);  // angle 0: exactly Translate(0, 0, -6)
+    EXPECT_EQ(rotationAngle, 0.05f);
+
+    // After n frames the last one drew the running sum of n - 1 steps.
+    float drawn = 0.05f;
+    for (int n = 2; n <= 500; ++n) {
+        renderFrame();
+        if (n < 500) drawn += 0.05f;
+    }
+    expectModelTransform(drawn, 1e-5);
+    EXPECT_FLOAT_EQ(rotationAngle, drawn + 0.05f);
+
+    EXPECT_EQ(glstate::integer(GL_MATRIX_MODE), GL_MODELVIEW) << "the frame never switches matrix mode";
 }
 
 struct UnitState {
@@ -135,6 +164,43 @@ TEST(TexturePipeline, StandsAsSetAfterOneFrame) {
     for (const auto& c : combiner) EXPECT_EQ(glstate::texEnv(c.name), c.value) << c.what;
     EXPECT_EQ(glstate::texEnvFloat(GL_RGB_SCALE_EXT), 1.0f);
 
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The frame carries the light it is handed: a light the page's reader moved,
+// the program's, and the program's own frame, which hands it lightPosition.
+TEST(PrepareFrame, CarriesTheLightItIsGivenAndTheProgramsFrameItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(startProgramFromRepository());
+    constexpr double tolerance = 1e-5;
+    auto expectObjectLight = [](double angle, lightmodel::Vec3 eyeLight) {
+        const lightmodel::Vec3 light = lightmodel::objectLight(angle, eyeLight);
+        EXPECT_NEAR(objectLight[0], light.x, tolerance);
+        EXPECT_NEAR(objectLight[1], light.y, tolerance);
+        EXPECT_NEAR(objectLight[2], light.z, tolerance);
+        const lightmodel::Vec3 atVertex = lightmodel::tangentLight(light, 5);
+        EXPECT_NEAR(tangentLight[5][0], atVertex.x, tolerance);
+        EXPECT_NEAR(tangentLight[5][1], atVertex.y, tolerance);
+        EXPECT_NEAR(tangentLight[5][2], atVertex.z, tolerance);
+    };
+    const GLfloat moved[4] = {1, 2, -2, 1};
+    prepareFrame(75.0f, moved);
+    {
+        SCOPED_TRACE("moved light");
+        expectObjectLight(75.0, {1, 2, -2});
+    }
+    prepareFrame(75.0f, lightPosition);
+    {
+        SCOPED_TRACE("the program's light");
+        expectObjectLight(75.0, lightmodel::programLight);
+    }
+    // A moved light last, so that the program's frame must put its own back.
+    prepareFrame(75.0f, moved);
+    ASSERT_EQ(rotationAngle, 0.0f);
+    renderFrame();
+    {
+        SCOPED_TRACE("the program's frame");
+        expectObjectLight(0.0, lightmodel::programLight);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

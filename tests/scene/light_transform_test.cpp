@@ -1,6 +1,7 @@
 // The light vectors drive every pixel's brightness, so they are checked both
 // against the values worked out by hand at angle 0 and against an independent
-// model at many angles.
+// model at many angles, for the program's light and for lights moved
+// elsewhere, as the web page's reader moves it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +30,7 @@ TEST(LightVectors, AtAngleZeroMatchTheWorkedValues) {
     const GLfloat inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 6, 1};
     GLfloat object[4] = {};
     GLfloat tangent[cubeVertexCount][3] = {};
-    computeLightVectors(inverse, object, tangent);
+    computeLightVectors(lightPosition, inverse, object, tangent);
 
     // Exact: every input and every partial sum is a small integer.
     EXPECT_EQ(object[0], -2.0f);
@@ -55,34 +56,48 @@ TEST(LightVectors, AtAngleZeroMatchTheWorkedValues) {
     for (int v = 4; v < 8; ++v) EXPECT_EQ(tangent[v][2], -5.0f) << "vertex " << v;
 }
 
-TEST(LightVectors, FollowTheInverseModelTransformAtEveryAngle) {
+TEST(LightVectors, FollowTheInverseModelTransformAtEveryAngleForEveryLight) {
+    // The program's light, and lights moved across the page's range in the
+    // light's own plane (z = -2): the vectors must follow the light they are
+    // given, never the program's.
+    const GLfloat lights[][4] = {
+        {lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]},
+        {1, 2, -2, 1},
+        {6, -6, -2, 1},
+    };
     const double angles[] = {0.05, 1.0, 30.0, 90.0, 137.5, 180.0, 271.3, 359.95, -45.0};
-    for (double angle : angles) {
-        SCOPED_TRACE("angle " + std::to_string(angle));
-        GLfloat inverse[16];
-        invert(angle, inverse);
-        GLfloat object[4] = {};
-        GLfloat tangent[cubeVertexCount][3] = {};
-        computeLightVectors(inverse, object, tangent);
+    for (const GLfloat* eye : lights) {
+        const lightmodel::Vec3 eyeLight = {eye[0], eye[1], eye[2]};
+        for (double angle : angles) {
+            SCOPED_TRACE("light (" + std::to_string(eye[0]) + ", " + std::to_string(eye[1]) +
+                         "), angle " + std::to_string(angle));
+            GLfloat inverse[16];
+            invert(angle, inverse);
+            GLfloat object[4] = {};
+            GLfloat tangent[cubeVertexCount][3] = {};
+            computeLightVectors(eye, inverse, object, tangent);
 
-        const lightmodel::Vec3 light = lightmodel::objectLight(angle);
-        EXPECT_NEAR(object[0], light.x, tolerance);
-        EXPECT_NEAR(object[1], light.y, tolerance);
-        EXPECT_NEAR(object[2], light.z, tolerance);
-        // A rigid transform keeps the point's w and its distance from the
-        // centre, sqrt(20): outside the cube (corners at sqrt(3)), so no
-        // vertex-to-light vector is ever zero.
-        EXPECT_NEAR(object[3], 1.0, tolerance);
-        EXPECT_NEAR(std::sqrt(double(object[0]) * object[0] + double(object[1]) * object[1] +
-                              double(object[2]) * object[2]),
-                    std::sqrt(20.0), tolerance);
+            const lightmodel::Vec3 light = lightmodel::objectLight(angle, eyeLight);
+            EXPECT_NEAR(object[0], light.x, tolerance);
+            EXPECT_NEAR(object[1], light.y, tolerance);
+            EXPECT_NEAR(object[2], light.z, tolerance);
+            // A rigid transform keeps the point's w and its distance from the
+            // centre (sqrt(20) for the program's light): outside the cube
+            // (corners at sqrt(3)) for each of these, so no vertex-to-light
+            // vector is ever zero.
+            EXPECT_NEAR(object[3], 1.0, tolerance);
+            const lightmodel::Vec3 fromCentre = {eyeLight.x, eyeLight.y, eyeLight.z + 6.0};
+            EXPECT_NEAR(std::sqrt(double(object[0]) * object[0] + double(object[1]) * object[1] +
+                                  double(object[2]) * object[2]),
+                        lightmodel::length(fromCentre), tolerance);
 
-        for (int v = 0; v < cubeVertexCount; ++v) {
-            SCOPED_TRACE("vertex " + std::to_string(v));
-            const lightmodel::Vec3 expected = lightmodel::tangentLight(light, v);
-            EXPECT_NEAR(tangent[v][0], expected.x, tolerance);
-            EXPECT_NEAR(tangent[v][1], expected.y, tolerance);
-            EXPECT_NEAR(tangent[v][2], expected.z, tolerance);
+            for (int v = 0; v < cubeVertexCount; ++v) {
+                SCOPED_TRACE("vertex " + std::to_string(v));
+                const lightmodel::Vec3 expected = lightmodel::tangentLight(light, v);
+                EXPECT_NEAR(tangent[v][0], expected.x, tolerance);
+                EXPECT_NEAR(tangent[v][1], expected.y, tolerance);
+                EXPECT_NEAR(tangent[v][2], expected.z, tolerance);
+            }
         }
     }
 }

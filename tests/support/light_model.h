@@ -30,6 +30,18 @@ inline void rotation(double degrees, double r[3][3]) {
     r[2][0] = uz * ux * k - uy * s; r[2][1] = uz * uy * k + ux * s; r[2][2] = c + uz * uz * k;
 }
 
+// The model transform Translate(0, 0, -6) * R, as a 4x4 column-major matrix.
+inline void modelTransform(double degrees, double m[16]) {
+    double r[3][3];
+    rotation(degrees, r);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) m[row + 4 * col] = r[row][col];
+        m[row + 12] = row == 2 ? -6.0 : 0.0;
+        m[3 + 4 * row] = 0.0;
+    }
+    m[15] = 1.0;
+}
+
 // The inverse of Translate(0,0,-6) * R, as a 4x4 column-major matrix:
 // R^T in the upper left, -R^T t in the last column, t = (0, 0, -6).
 inline void inverseModel(double degrees, double m[16]) {

@@ -25,43 +25,70 @@ mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -type f
     \( -name '*.sh' -o \( -perm -u+x -exec sh -c 'head -c2 "$1" | grep -q "#!"' _ {} \; \) \) -print | sort -u)
 
 passed=0 failed=0
+# run SHELL SCRIPT [ARGUMENT...]: the script from a folder of its own, with no
+# display and the stand-ins first on the PATH: a script must find its way
+# from its own path. Sets status; its output is in out and err.
+run() {
+    local shell=$1 script=$2
+    shift 2
+    : >"$calls"
+    status=0
+    (cd "$scratch/work" && env -u DISPLAY PATH="$scratch/bin:$PATH" \
+        "$shell" "$root/$script" "$@" </dev/null >"$scratch/out" 2>"$scratch/err") || status=$?
+    problems=()
+}
+# verdict WHAT: to the problems found, adds what every such run must hold to
+# (no tool called, no file left), and counts WHAT as passed or failed.
+verdict() {
+    [ ! -s "$calls" ] || problems+=("called: $(paste -sd';' "$calls" | head -c 300)")
+    [ -z "$(ls -A "$scratch/work")" ] || problems+=("left files: $(ls -A "$scratch/work" | paste -sd' ')")
+    rm -rf "${scratch:?}/work/"* "$scratch/work/".[!.]* 2>/dev/null
+    if [ ${#problems[@]} -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $1: ${problems[*]}"
+        failed=$((failed + 1))
+    fi
+}
+
 for script in "${scripts[@]}"; do
+    shell=bash
+    head -n1 "$root/$script" | grep -q '^#! */bin/sh' && shell=sh
     for option in --help -h; do
-        : >"$calls"
-        status=0
-        # From a folder of its own, with no display: a script must find its
-        # way from its own path and touch nothing to answer.
-        shell=bash
-        head -n1 "$root/$script" | grep -q '^#! */bin/sh' && shell=sh
-        (cd "$scratch/work" && env -u DISPLAY PATH="$scratch/bin:$PATH" \
-            "$shell" "$root/$script" "$option" </dev/null >"$scratch/out" 2>"$scratch/err") || status=$?
-        problems=()
+        run "$shell" "$script" "$option"
         [ "$status" -eq 0 ] || problems+=("status $status")
         grep -q "${script##*/}" "$scratch/out" || problems+=("no usage naming ${script##*/} on standard output")
         [ ! -s "$scratch/err" ] || problems+=("standard error: $(head -c 300 "$scratch/err")")
-        [ ! -s "$calls" ] || problems+=("called: $(paste -sd';' "$calls")")
-        [ -z "$(ls -A "$scratch/work")" ] || problems+=("left files: $(ls -A "$scratch/work" | paste -sd' ')")
-        rm -rf "${scratch:?}/work/"* "$scratch/work/".[!.]* 2>/dev/null
-        if [ ${#problems[@]} -eq 0 ]; then
-            passed=$((passed + 1))
-        else
-            echo "FAIL: $script $option: ${problems[*]}"
-            failed=$((failed + 1))
-        fi
+        verdict "$script $option"
     done
 done
 # Anywhere but first, --help is the program's: tools/run.sh goes on to
-# install and build (and meets the stand-ins).
+# install and build (and meets the stand-ins, which is what is wanted here).
+run bash tools/run.sh -display :1 --help
+[ -s "$calls" ] || problems+=("took --help as its own")
 : >"$calls"
-(cd "$scratch/work" && env -u DISPLAY PATH="$scratch/bin:$PATH" \
-    bash "$root/tools/run.sh" -display :1 --help </dev/null >/dev/null 2>&1)
-if [ -s "$calls" ]; then
-    passed=$((passed + 1))
-else
-    echo "FAIL: tools/run.sh -display :1 --help took --help as its own"
-    failed=$((failed + 1))
-fi
+verdict "tools/run.sh -display :1 --help"
+
+# An argument that a script does not take is refused before it does
+# anything: one line on standard error, status 2. The scripts whose usage
+# says that they take no arguments, and tools/test.sh, which takes
+# --verbose and the names of test presets alone.
+refused=()
+for script in "${scripts[@]}"; do
+    sed -n '1{/^#!/d;}; /^#/!q; p' "$root/$script" | grep -q 'takes no arguments' && refused+=("$script extra")
+done
+refused+=("tools/test.sh extra" "tools/test.sh --verbose extra" "tools/test.sh --verbos")
+for line in "${refused[@]}"; do
+    read -r script arguments <<<"$line"
+    # shellcheck disable=SC2086 # the arguments are words
+    run bash "$script" $arguments
+    [ "$status" -eq 2 ] || problems+=("status $status, not 2")
+    [ ! -s "$scratch/out" ] || problems+=("standard output: $(head -c 300 "$scratch/out")")
+    [ "$(wc -l <"$scratch/err")" -eq 1 ] || problems+=("$(wc -l <"$scratch/err") lines on standard error, not 1")
+    verdict "$line"
+done
 
 echo "${#scripts[@]} scripts: ${scripts[*]}"
+echo "refused arguments: ${refused[*]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -127,7 +127,7 @@ static void writeTurn() {
     std::filesystem::create_directories(outputFolder + "/turn", error);
     reshapeWindow(turnWidth, turnHeight);
     for (int i = 0; i < turnFrames; ++i) {
-        prepareFrame(360.0f * static_cast<float>(i) / turnFrames);
+        prepareFrame(360.0f * static_cast<float>(i) / turnFrames, lightPosition);
         drawCube();
         writePng(turnFrameName(i), turnWidth, turnHeight, readFrame(turnWidth, turnHeight));
     }
@@ -140,7 +140,7 @@ static void writeTurn() {
 static void writeIcon(int size) {
     const int frame = iconFrame(size), margin = (frame - size) / 2;
     reshapeWindow(frame, frame);
-    prepareFrame(iconAngle);
+    prepareFrame(iconAngle, lightPosition);
     drawCube();
     const std::size_t pixels = static_cast<std::size_t>(size * size);
     std::vector<unsigned char> rgb(pixels * 3);

@@ -1,5 +1,5 @@
 // The desktop's OpenGL: every call as the fixed-function pipeline takes it.
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 
 // The ARB names; the <GL/gl.h> of Windows stops at OpenGL 1.1.
 #include <GL/glext.h>

@@ -1,6 +1,6 @@
 // The fragment side of the three texture units: each unit's step in turn, on
-// the colour the unit before it passed on, as the platform code has read the
-// units' state (platform/web_gl_calls.cpp numbers the steps the same way).
+// the colour the unit before it passed on, as the renderer's web side has read
+// the units' state (web_gl_calls.cpp beside it numbers the steps the same way).
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else

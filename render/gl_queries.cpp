@@ -1,4 +1,4 @@
-#include "platform/gl_queries.h"
+#include "render/gl_queries.h"
 
 static const GLubyte* realExtensionString() { return glGetString(GL_EXTENSIONS); }
 

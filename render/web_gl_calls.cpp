@@ -10,7 +10,7 @@
 // The shader program's OpenGL 2 calls are declared only on request, before
 // the first OpenGL header.
 #define GL_GLEXT_PROTOTYPES
-#include "platform/gl_calls.h"
+#include "render/gl_calls.h"
 
 #include <GL/glext.h>
 #include <emscripten.h>
@@ -23,15 +23,17 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/web_context.h"
+#include "render/web_context.h"
 #include "web_shaders.h"  // unitsVertexShader, unitsFragmentShader
 
 GLint textureInternalFormat() { return GL_RGB; }
 
 void hintNicestPerspective() {}
 
+namespace {
+
 // Each problem is told once, on the page's console, not once a frame.
-static void reportOnce(bool& told, const char* message) {
+void reportOnce(bool& told, const char* message) {
     if (told) return;
     told = true;
     writeErrorLine(message);
@@ -39,7 +41,6 @@ static void reportOnce(bool& told, const char* message) {
 
 // Float copies of the integer tables, one per table, made the first time a
 // table is handed over and kept for the run: the tables are constant.
-namespace {
 struct FloatCopy {
     const GLint* table;
     std::size_t values;
@@ -48,9 +49,8 @@ struct FloatCopy {
 FloatCopy floatCopies[8];
 int floatCopyCount = 0;
 bool toldNoFloatCopy = false;
-}  // namespace
 
-static const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) {
+const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) {
     if (size < 1 || size > 4 || rows < 0) return nullptr;
     // size_t is 32 bits wide here: the product is checked before it is made.
     const std::size_t perRow = static_cast<std::size_t>(size);
@@ -70,12 +70,14 @@ static const GLfloat* floatCopyOf(GLint size, const GLint* table, GLsizei rows) 
 using PointerCall = void (*)(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
 
 // Without a copy the array is left as it was, and that is said once.
-static void pointerOfInts(PointerCall setPointer, GLint size, const GLint* table, GLsizei rows) {
+void pointerOfInts(PointerCall setPointer, GLint size, const GLint* table, GLsizei rows) {
     const GLfloat* floats = floatCopyOf(size, table, rows);
     if (floats == nullptr)
         return reportOnce(toldNoFloatCopy, "no float copy of a vertex table could be made");
     setPointer(size, GL_FLOAT, 0, floats);
 }
+
+}  // namespace
 
 void vertexPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
     pointerOfInts(glVertexPointer, size, table, rows);
@@ -85,9 +87,10 @@ void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows) {
     pointerOfInts(glTexCoordPointer, size, table, rows);
 }
 
+namespace {
+
 // What each unit does to the colour coming from the one before, as the
 // fragment shader numbers it.
-namespace {
 enum Step : GLint { stepOff = 0, stepModulate = 1, stepReplace = 2, stepDot3 = 3 };
 
 // The program's texture units: the target each samples in the shader.
@@ -98,6 +101,7 @@ GLint stepLocations[3];
 bool unitsProgramFailed = false;
 bool toldUnsupported[3];
 bool toldNotConsecutive = false;
+
 }  // namespace
 
 // The target enabled on a unit is kept by the emulation alone (OpenGL itself
@@ -129,7 +133,9 @@ const char* missingDrawingSupport() {
            BUMPMAP_NUMBER(__EMSCRIPTEN_tiny__) ").";
 }
 
-static GLuint compiledShader(GLenum type, const char* source) {
+namespace {
+
+GLuint compiledShader(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -145,7 +151,7 @@ static GLuint compiledShader(GLenum type, const char* source) {
 
 // Made once, at the first draw. Without it nothing can be drawn, which is
 // said once.
-static bool makeUnitsProgram() {
+bool makeUnitsProgram() {
     if (unitsProgram != 0) return true;
     if (unitsProgramFailed) return false;
     unitsProgramFailed = true;
@@ -182,7 +188,7 @@ static bool makeUnitsProgram() {
 // GL_REPLACE of its texel or GL_DOT3_RGB of its texel and the previous unit's
 // result. The combiner's operands and scale are taken as OpenGL's defaults,
 // which the program never changes.
-static bool activeUnitStep(GLint& step) {
+bool activeUnitStep(GLint& step) {
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     if (mode == GL_MODULATE || mode == GL_REPLACE) {
@@ -209,7 +215,7 @@ static bool activeUnitStep(GLint& step) {
 
 // Reads the three units' state into the program's uniforms. The active unit
 // is put back as it was: the queries read the environment of the active one.
-static void loadUnitSteps() {
+void loadUnitSteps() {
     GLint active = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     for (int unit = 0; unit < 3; ++unit) {
@@ -230,6 +236,8 @@ static void loadUnitSteps() {
     }
     glActiveTexture(static_cast<GLenum>(active));
 }
+
+}  // namespace
 
 // The emulation keeps the shaders it made for the fixed-function state, the
 // attribute locations read from them, its vertex and quad index buffers and
