@@ -12,7 +12,8 @@
 #   tools/test.sh PRESET...      the suite built and run with each CMake
 #                                preset named instead: clang (built with
 #                                clang) and release (optimised, as Debian's
-#                                package is), for instance; with --verbose too
+#                                package is), for instance; with --verbose
+#                                too; the output in build/test-PRESET....log
 #
 # A step that fails shows the end of its output (a test run, the tests that
 # failed); every test run goes ahead even when one before it failed.
@@ -41,7 +42,9 @@ done
 cd "$bumpmap_root"
 jobs=$(nproc)
 mkdir -p build
+# The presets' runs have a log of their own: the suite's stays.
 log=$PWD/build/test.log
+[ ${#presets[@]} -eq 0 ] || log=$PWD/build/test-$(IFS=-; echo "${presets[*]}").log
 : >"$log"
 
 # step NAME COMMAND...: runs COMMAND with its output in the log (shown as
