@@ -88,11 +88,11 @@ passed=0 failed=0 skipped=0 runs_failed=0
 test_run() {
     local status=0 total failures skips
     step "$@" || status=$?
-    # ctest counts a skipped test among the passed ones.
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$step_output" | tail -n 1)
-    failures=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$step_output" | tail -n 1)
+    # ctest counts a skipped test among the passed ones. Its two counts are
+    # read strictly: none, or anything but a number, is no count.
     skips=$(grep -c '(Skipped)$' "$step_output" || true)
-    if [ -z "$total" ]; then
+    if ! total=$(read_number "ctest's count" "$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$step_output" | tail -n 1)" 2>/dev/null) ||
+        ! failures=$(read_number "ctest's failures" "$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$step_output" | tail -n 1)" 2>/dev/null); then
         echo "FAILED (status $status, $step_seconds s): ctest gave no count; the end of its output:"
         tail -n 25 "$step_output" | sed 's/^/    /'
         runs_failed=$((runs_failed + 1))
