@@ -323,7 +323,7 @@ check_rebuild() {
     local commit clone=$scratch/clone package again
     commit=$(git rev-parse HEAD)
     echo "== both packages made once more, in a clean clone of ${commit:0:12}"
-    git clone -q --no-local "$root" "$clone" &&
+    git -c advice.detachedHead=false clone -q --no-local "$root" "$clone" &&
         git -C "$clone" -c advice.detachedHead=false checkout -q --detach "$commit"
     if ! (cd "$clone" && tools/package.sh </dev/null) >"$scratch/rebuild.log" 2>&1; then
         fail "the second build failed: $(tail -n 20 "$scratch/rebuild.log")"
