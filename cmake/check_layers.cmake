@@ -24,7 +24,7 @@ bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps
 fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tools/
 packaging/                tools/
 tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
-tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/
+tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/ packaging/
 
 # generated header        counts as
 web_shaders.h             render/

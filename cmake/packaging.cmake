@@ -1,7 +1,7 @@
 # What is installed, and where: the one description both packages are made
 # from. The Debian package installs it through debhelper's CMake steps
-# (debian/rules); the Windows zip is CPack's ZIP of the same rules
-# (tools/package.sh makes both).
+# (debian/rules); the Windows zip holds what cmake --install puts in one
+# folder (tools/package.sh makes both).
 #
 # The program reads Data/ from its working directory. On Linux the pictures
 # go to a data folder, PREFIX/share/bumpmap, the program itself to
@@ -90,10 +90,3 @@ foreach(file ${bumpmap_text_files})
   endif()
   install(FILES ${PROJECT_BINARY_DIR}/package-text/${file} DESTINATION ${folder})
 endforeach()
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)  # one folder, named as the zip
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-include(CPack)

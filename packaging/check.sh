@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that tools/package.sh made, as their users meet them:
 #
-#   packaging/check.sh [--install] DEB ZIP
+#   packaging/check.sh [--install] [--rebuild] DEB ZIP
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
@@ -15,8 +15,10 @@
 # confirmation line, alone, and show the lit cube in its window, at the size
 # cmake/facts.cmake gives it. With --install (as root) the .deb is also installed
 # with apt, started from its desktop entry and as the command in the same
-# folders, and purged again. Needs an X display (it uses Xvfb when there
-# is none).
+# folders, and purged again. With --rebuild both packages are made once
+# more, by tools/package.sh in a clean clone of the commit, and must be the
+# same bytes as DEB and ZIP; packaging/compare.sh names the files that
+# differ. Needs an X display (it uses Xvfb when there is none).
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
@@ -25,13 +27,16 @@ cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
 tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
 root=$PWD
-install=0
-if [ "${1:-}" == "--install" ]; then
-    install=1
-    shift
-fi
+install=0 rebuild=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --install) install=1; shift ;;
+        --rebuild) rebuild=1; shift ;;
+        *) break ;;
+    esac
+done
 if [ $# -ne 2 ]; then
-    echo "usage: packaging/check.sh [--install] DEB ZIP" >&2
+    echo "usage: packaging/check.sh [--install] [--rebuild] DEB ZIP" >&2
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
@@ -69,40 +74,22 @@ window_gone() {
     wait_for_no_window "$title" || fail "the window of a program that has ended is still open"
 }
 
-# The lit cube on its grey ground, in a picture of the window: in the middle
-# of the frame, grey (the DOT3 term is the same in red, green and blue),
-# light where a face or bevel turns to the light and dark where it turns
-# away, and about as much of it as of the ground.
+# What a picture of the window shows (packaging/screenshot_checks.sh).
+. packaging/screenshot_checks.sh
 check_lit_cube() {
-    local what=$1 shot=$2 middle=$scratch/middle.png
-    convert "$shot" -gravity center -crop 400x300+0+0 +repage "$middle"
-    local stats=""
-    stats=$(convert "$middle" \( +clone -fill black +opaque 'rgb(128,128,128)' -fill white \
-                -opaque 'rgb(128,128,128)' -format '%[fx:mean] ' -write info: +delete \) \
-            -colorspace HSL -channel G -separate +channel \
-            -format '%[fx:maxima] ' -write info: +delete "$middle" -colorspace gray \
-            -format '%[fx:minima] %[fx:maxima]' info:) || true
-    local ground saturation darkest lightest
-    read -r ground saturation darkest lightest <<<"$stats"
-    if awk -v g="$ground" -v s="$saturation" -v lo="$darkest" -v hi="$lightest" \
-        'BEGIN { exit !(g > 0.2 && g < 0.9 && s < 0.02 && lo < 0.2 && hi > 0.8) }'; then
-        pass "$what shows the lit cube (ground $ground of the middle, grey from $darkest to $lightest)"
+    local what=$1 measured
+    if measured=$(shows_lit_cube "$2"); then
+        pass "$what shows the lit cube ($measured)"
     else
-        fail "$what does not show the lit cube (ground $ground of the middle, saturation up to $saturation, grey from $darkest to $lightest)"
+        fail "$what does not show the lit cube ($measured)"
     fi
 }
-
-# The cube lit in red, as a colour picture of plain red makes it: red
-# where the light falls, and neither green nor blue there. The shipped white
-# picture gives no red pixel at all.
 check_red_cube() {
-    local what=$1 shot=$2 red
-    red=$(convert "$shot" -gravity center -crop 400x300+0+0 +repage \
-              -fx 'r > 0.5 && g < 0.05 && b < 0.05' -format '%[fx:mean]' info:) || true
-    if awk -v red="${red:-0}" 'BEGIN { exit !(red > 0.05) }'; then
-        pass "$what shows the cube in its own red picture ($red of the middle lit red)"
+    local what=$1 measured
+    if measured=$(shows_red_cube "$2"); then
+        pass "$what shows the cube in its own red picture ($measured)"
     else
-        fail "$what does not show the cube in its own red picture (${red:-no} part of the middle lit red)"
+        fail "$what does not show the cube in its own red picture ($measured)"
     fi
 }
 
@@ -330,9 +317,32 @@ FILES
         "$(printf '%s\r\n[ exit code 0 ]\r' "$BUMPMAP_CONFIRMATION_LINE")" "$(cat "$out")"
 }
 
+# Both packages made again from the commit, in a clone of its own: the same
+# bytes, or the files that differ named.
+check_rebuild() {
+    local commit clone=$scratch/clone package again
+    commit=$(git rev-parse HEAD)
+    echo "== both packages made once more, in a clean clone of ${commit:0:12}"
+    git -c advice.detachedHead=false clone -q --no-local "$root" "$clone" &&
+        git -C "$clone" -c advice.detachedHead=false checkout -q --detach "$commit"
+    if ! (cd "$clone" && tools/package.sh </dev/null) >"$scratch/rebuild.log" 2>&1; then
+        fail "the second build failed: $(tail -n 20 "$scratch/rebuild.log")"
+        return
+    fi
+    for package in "$deb" "$zip"; do
+        again=$clone/dist/${package##*/}
+        if packaging/compare.sh "$package" "$again" >"$scratch/compare" 2>&1; then
+            pass "${package##*/}: the same bytes from a second build"
+        else
+            fail "${package##*/} differs from a second build:"$'\n'"$(cat "$scratch/compare")"
+        fi
+    done
+}
+
 check_deb
 [ $install -eq 0 ] || check_install
 check_zip
+[ $rebuild -eq 0 ] || check_rebuild
 if [ $failures -ne 0 ]; then
     echo "$failures package checks failed" >&2
     exit 1

@@ -357,14 +357,14 @@ TEST(BmpDecoder, RowsArePackedWithoutTheFilesPadding) {
                 const unsigned char tag = (unsigned char)(16 * y + x);
                 f.pixels.insert(f.pixels.end(), {tag, tag, tag});
             }
-            f.pixels.resize(stored * (y + 1), 0xee);
+            f.pixels.resize(stored * std::size_t(y + 1), 0xee);
         }
         const Decoded d = decodeBytes(buildBmp(f));
         ASSERT_EQ(d.error, BmpError::none) << width;
         ASSERT_EQ(d.pixels.size(), std::size_t(width) * 3 * 3) << width;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < width; ++x)
-                EXPECT_EQ(d.pixels[(std::size_t(y) * width + x) * 3], 16 * y + x) << width << " " << x << "," << y;
+                EXPECT_EQ(d.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3], 16 * y + x) << width << " " << x << "," << y;
     }
 }
 

@@ -20,9 +20,9 @@ namespace {
 const std::string makeData = MAKE_DATA_EXE;
 const std::string committed = std::string(BUMPMAP_SOURCE_DIR) + "/Data/";
 
-uint32_t little(const std::string& bytes, std::size_t at, int count) {
+uint32_t little(const std::string& bytes, std::size_t at, std::size_t count) {
     uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -142,7 +142,8 @@ TEST(CommittedPictures, WhiteDecodesToWhiteEverywhere) {
 
 // The normal stored at texel (x, y), y counted from the bottom row, unbiased.
 void normalAt(const ImageRecord& map, int x, int y, double n[3]) {
-    const unsigned char* texel = map.pixels + (static_cast<std::size_t>(y) * map.width + x) * 3;
+    const unsigned char* texel =
+        map.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(map.width) + static_cast<std::size_t>(x)) * 3;
     for (int i = 0; i < 3; ++i) n[i] = texel[i] / 127.5 - 1;
 }
 

@@ -156,9 +156,9 @@ std::string writeHeightMap(const HeightCase& c, const std::string& dir) {
     return path;
 }
 
-uint32_t little(const std::string& bytes, std::size_t at, int count) {
+uint32_t little(const std::string& bytes, std::size_t at, std::size_t count) {
     uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -197,7 +197,7 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
         ImageRecord* image = loadDibImage(out.c_str());
         ASSERT_NE(image, nullptr);
         const std::vector<unsigned char> made(image->pixels,
-                                              image->pixels + std::size_t(image->width) * image->height * 3);
+                                              image->pixels + std::size_t(image->width) * std::size_t(image->height) * 3);
         EXPECT_EQ(image->width, c.width);
         EXPECT_EQ(image->height, c.height);
         freeImageRecord(image);
@@ -207,13 +207,13 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
         const std::vector<unsigned char> want = modelNormals(c);
         ASSERT_EQ(made.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
-            const std::size_t pixel = i / 3;
+            const std::size_t pixel = i / 3, width = std::size_t(c.width);
             ASSERT_LE(std::abs(int(made[i]) - int(want[i])), c.tolerance)
                 << int(made[i]) << " against " << int(want[i]) << ": "
-                << "pixel " << pixel % c.width << ", " << pixel / c.width << " (from the bottom), channel " << i % 3;
+                << "pixel " << pixel % width << ", " << pixel / width << " (from the bottom), channel " << i % 3;
         }
 
-        const unsigned char* probe = &made[(std::size_t(c.probeY) * c.width + c.probeX) * 3];
+        const unsigned char* probe = &made[(std::size_t(c.probeY) * std::size_t(c.width) + std::size_t(c.probeX)) * 3];
         const auto side = [](int byte) { return (byte > 128) - (byte < 128); };
         EXPECT_EQ(side(probe[0]), c.redSign) << "red " << int(probe[0]);
         EXPECT_EQ(side(probe[1]), c.greenSign) << "green " << int(probe[1]);

@@ -115,8 +115,8 @@ TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
             first = i;
         }
     // Not EXPECT_EQ on the bytes: a mismatch would print 200 KB.
-    EXPECT_EQ(differing, 0u) << "first at row " << first / 3 / shown.width << ", column "
-                             << first / 3 % shown.width;
+    const std::size_t width = static_cast<std::size_t>(shown.width);
+    EXPECT_EQ(differing, 0u) << "first at row " << first / 3 / width << ", column " << first / 3 % width;
 }
 
 // The drawn pictures pixel by pixel, inside the faces, within the tolerance
