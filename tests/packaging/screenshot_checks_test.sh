@@ -28,12 +28,12 @@ shot() {
         "$root/tools/screenshot.sh" "$scratch/$1.png" "$build/app/bumpmap" >"$scratch/$1.log" 2>&1) ||
         { cat "$scratch/$1.log"; echo "FAIL: no picture of the program in $2"; exit 1; }
 }
+read_facts "$build"  # the pictures' names, and the window's size for a black window
 shot white "$root"
 mkdir -p "$scratch/red/Data"
-convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$scratch/red/Data/white.bmp"
-cp "$root/Data/normal3.bmp" "$scratch/red/Data/"
+convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$scratch/red/Data/$BUMPMAP_COLOUR_PICTURE"
+cp "$root/Data/$BUMPMAP_NORMAL_MAP" "$scratch/red/Data/"
 shot red "$scratch/red"
-read_facts "$build"  # the window's size, for a black window
 convert -size "${BUMPMAP_WINDOW_WIDTH}x$BUMPMAP_WINDOW_HEIGHT" xc:black "$scratch/black.png"
 
 # judgement picture -> what it must answer

@@ -58,7 +58,8 @@ struct SignalGuard {
     SignalGuard() {
         struct sigaction remove{};
         remove.sa_handler = removeTemporaryAndEnd;
-        remove.sa_flags = SA_RESETHAND | SA_NODEFER;
+        // glibc spells SA_RESETHAND as an unsigned constant; sa_flags is an int.
+        remove.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         sigemptyset(&remove.sa_mask);
         for (int i = 0; i < endingSignalCount; ++i) {
             sigaction(endingSignals[i], nullptr, &before[i]);
