@@ -19,7 +19,7 @@ import { join } from 'node:path';
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, openPage as openPageIn, problems, root, scratchFolder, site, sleep,
-  startedUp,
+  stageWord, startedUp,
 } from './page_support.mjs';
 
 let browser;
@@ -89,13 +89,13 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('an address whose path begins with //: the page runs, and the address follows the view on that path', async (t) => {
-    const held = await openPage(t, '/?stage=dot3');
+    const held = await openPage(t, `/?stage=${stageWord.dot3}`);
     await held.waitFor('bumpmapPage.still !== null');
     assert.equal(await held.evaluate(text('status')), 'Running.');
     assert.equal(await held.evaluate(text('angle-value')), '230.0');
-    assert.equal(await held.evaluate(`document.getElementById('share').href`), `${held.url}/?stage=dot3&angle=230`);
+    assert.equal(await held.evaluate(`document.getElementById('share').href`), `${held.url}/?stage=${stageWord.dot3}&angle=230`);
     await held.evaluate(`document.getElementById('play').click()`);
-    await held.waitFor(`location.pathname === '//' && location.search === '?stage=dot3&play'`, 2);
+    await held.waitFor(`location.pathname === '//' && location.search === '?stage=${stageWord.dot3}&play'`, 2);
     const angle = await held.evaluate('Module._bumpmapAngle()');
     const frames = await held.evaluate('window.bumpmapFrames');
     await held.waitFor(`window.bumpmapFrames > ${frames + 10}`);

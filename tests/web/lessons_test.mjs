@@ -18,8 +18,12 @@ import { join } from 'node:path';
 
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
-  checkStills, chosenEngines, openPage as openPageIn, problems, root, scratchFolder, startedUp, writeStill,
+  checkStills, chosenEngines, facts, openPage as openPageIn, problems, root, scratchFolder, stageWord, startedUp,
+  writeStill,
 } from './page_support.mjs';
+
+const { final, dot3, interpolatedDot3 } = stageWord;
+const programLight = facts.lightPosition.slice(0, 2);
 
 let browser;
 const openPage = (t, query, options) => openPageIn(t, browser, query, options);
@@ -75,8 +79,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
                   ...g.colour, ...g.final, ...g.lightColour, g.interpolatedDot3].join(' '));
     };
     for (const c of cases) {
-      const light = c.light || [-2, 0];
-      const page = await openPage(t, `?stage=final&angle=${c.angle}&light=${light.join(',')}`);
+      const light = c.light || programLight;
+      const page = await openPage(t, `?stage=${final}&angle=${c.angle}&light=${light.join(',')}`);
       await page.waitFor('bumpmapPage.still !== null');
       await pointAt(page, c.x, c.y);
       const reading = await readingAfter(page, 0);
@@ -104,7 +108,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const reading = await readingAfter(turning, 0);
     assert.ok(reading.angle > 0, `angle ${reading.angle}`);
     assert.deepEqual(reading.differing, []);
-    write(reading.angle, [-2, 0], { x: 452, y: 282, face: reading.model.face }, reading);
+    write(reading.angle, programLight, { x: 452, y: 282, face: reading.model.face }, reading);
     assert.deepEqual(await problems(turning), []);
     await turning.done();
 
@@ -115,7 +119,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   test('a reading that differs from the model is flagged, in the row and in what the page says', async (t) => {
     // The GPU's answer for unit 0's red made 40 levels too high.
-    const page = await openPage(t, '?stage=final&angle=30', { beforeScripts: `(() => {
+    const page = await openPage(t, `?stage=${final}&angle=30`, { beforeScripts: `(() => {
       const read = WebGLRenderingContext.prototype.readPixels;
       WebGLRenderingContext.prototype.readPixels = function (x, y, width, height, format, type, pixels) {
         read.call(this, x, y, width, height, format, type, pixels);
@@ -162,7 +166,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('the keyboard\'s crosshair: C shows it, the arrows move it and the probe follows, C hides it', async (t) => {
-    const page = await openPage(t, '?stage=dot3&angle=30');
+    const page = await openPage(t, `?stage=${dot3}&angle=30`);
     await page.waitFor('bumpmapPage.still !== null');
     await page.press('Tab');
     assert.equal(await page.evaluate('document.activeElement.id'), 'canvas');
@@ -193,12 +197,12 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const folder = scratchFolder();
     const list = [];
     const cases = [
-      { angle: 30, light: [-2, 0], vectors: false },
-      { angle: 230, light: [-2, 0], vectors: true },
+      { angle: 30, light: programLight, vectors: false },
+      { angle: 230, light: programLight, vectors: true },
       { angle: 300, light: [3, 2.5], vectors: true },
     ];
     for (const [i, c] of cases.entries()) {
-      const page = await openPage(t, `?stage=final&angle=${c.angle}&light=${c.light.join(',')}&frames` +
+      const page = await openPage(t, `?stage=${final}&angle=${c.angle}&light=${c.light.join(',')}&frames` +
         (c.vectors ? '&vectors' : ''));
       await page.waitFor('bumpmapPage.still !== null');
       assert.equal(await page.evaluate(`document.getElementById('frames').checked`), true);
@@ -221,7 +225,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('the accessibility check finds nothing with the probe\'s panel filled and the lines drawn', async (t) => {
-    const page = await openPage(t, '?stage=interpolated&angle=230&frames&vectors');
+    const page = await openPage(t, `?stage=${interpolatedDot3}&angle=230&frames&vectors`);
     await page.waitFor('bumpmapPage.still !== null');
     await pointAt(page, 344, 355);
     await readingAfter(page, 0);
