@@ -23,6 +23,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "bumpmap_facts.h"
 #include "scene/light_colours.h"
 #include "scene/light_transform.h"
 #include "scene/pixel_prediction.h"
@@ -69,8 +70,8 @@ ImageRecord* normalMap = nullptr;
 ImageRecord* colourPicture = nullptr;
 
 bool havePictures() {
-    if (normalMap == nullptr) normalMap = loadBitmap("Data/normal3.bmp");
-    if (colourPicture == nullptr) colourPicture = loadBitmap("Data/white.bmp");
+    if (normalMap == nullptr) normalMap = loadBitmap(facts::normalMap);
+    if (colourPicture == nullptr) colourPicture = loadBitmap(facts::colourPicture);
     return normalMap != nullptr && colourPicture != nullptr;
 }
 

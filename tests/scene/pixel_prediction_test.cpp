@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "scene/light_colours.h"
 #include "scene/light_transform.h"
 #include "scene/pixel_prediction.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int width = facts::windowWidth, height = facts::windowHeight;
 
 // The prediction works from the frame's single-precision matrix and
 // vectors, the model in double: a point lands a few millionths of a unit

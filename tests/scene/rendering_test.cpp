@@ -133,11 +133,9 @@ TEST(StageFrames, EachLeavesTheNextFrameAsTheProgramDrawsIt) {
         return rgba;
     };
     const std::vector<unsigned char> plain = frameAt30();
-    const StageFrame stages[] = {StageFrame::final,    StageFrame::normalMap,
-                                 StageFrame::lightVectors, StageFrame::dot3,
-                                 StageFrame::interpolatedDot3, StageFrame::colourMap,
-                                 StageFrame::lightColours};
-    for (const StageFrame stage : stages) {
+    // Every stage frame there is, the last being lightColours.
+    for (int number = 0; number <= static_cast<int>(StageFrame::lightColours); ++number) {
+        const StageFrame stage = static_cast<StageFrame>(number);
         drawStageFrame(stage, 200.0f, lightPosition);
         const std::vector<unsigned char> after = frameAt30();
         std::size_t differing = 0;

@@ -38,9 +38,12 @@ TEST(TangentFrames, LinesEndWhereTheModelProjectsThem) {
         GLfloat light[4];
         bool lightVectors;
     };
+    const GLfloat* own = lightPosition;
     const Case cases[] = {
-        {30.0f, {-2, 0, -2, 1}, false},  {135.0f, {-2, 0, -2, 1}, false},
-        {230.0f, {-2, 0, -2, 1}, true},  {300.0f, {3, 2.5f, -2, 1}, true},
+        {30.0f, {own[0], own[1], own[2], 1}, false},
+        {135.0f, {own[0], own[1], own[2], 1}, false},
+        {230.0f, {own[0], own[1], own[2], 1}, true},
+        {300.0f, {3, 2.5f, own[2], 1}, true},  // moved, as the page's reader may
     };
     int checked = 0;
     for (const Case& c : cases) {

@@ -18,8 +18,8 @@ import { join } from 'node:path';
 
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
-  chosenEngines, confirmation, consoleText, openPage as openPageIn, problems, root, scratchFolder, site, sleep,
-  stageWord, startedUp,
+  chosenEngines, confirmation, consoleText, facts, openPage as openPageIn, problems, root, scratchFolder, site,
+  sleep, stageWord, startedUp,
 } from './page_support.mjs';
 
 let browser;
@@ -56,6 +56,8 @@ function bmpFile(folder, name, width, height, rgb) {
   writeFileSync(path, bytes);
   return path;
 }
+
+const colourPicture = `Data/${facts.colourPicture}`, normalMap = `Data/${facts.normalMap}`;
 
 // What a unit's line says of the page's own picture.
 const pagePicture = (name) =>
@@ -113,20 +115,20 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('the file inputs say which picture each unit holds, the page\'s or yours, and how to go back', async (t) => {
     const folder = scratchFolder();
     const mine = join(folder, 'mine.bmp');
-    copyFileSync(join(site, 'Data/normal3.bmp'), mine);
+    copyFileSync(join(site, normalMap), mine);
     const page = await openPage(t);
     await page.waitFor(startedUp);
     assert.deepEqual(await page.evaluate(`[${text('own-colour-in-use')}, ${text('own-normals-in-use')}]`),
-      [pagePicture('Data/white.bmp'), pagePicture('Data/normal3.bmp')]);
+      [pagePicture(colourPicture), pagePicture(normalMap)]);
     assert.equal(await page.evaluate(`document.getElementById('own-colour').getAttribute('aria-describedby')`),
       'own-colour-in-use');
     await page.chooseFile('#own-colour', mine);
     await page.waitFor(`document.getElementById('own-colour-in-use')?.textContent.includes('mine.bmp')`);
     assert.deepEqual(await page.evaluate(`[${text('own-colour-in-use')}, ${text('own-normals-in-use')}]`),
-      ['In use: your mine.bmp, 196,662 bytes.', pagePicture('Data/normal3.bmp')]);
+      [`In use: your mine.bmp, ${statSync(mine).size.toLocaleString('en-US')} bytes.`, pagePicture(normalMap)]);
     assert.equal(await page.evaluate(`document.getElementById('own-reset').hidden`), false);
     await page.evaluate(`document.getElementById('own-reset').click()`);
-    await page.waitFor(`document.getElementById('own-colour-in-use')?.textContent === ${JSON.stringify(pagePicture('Data/white.bmp'))}`);
+    await page.waitFor(`document.getElementById('own-colour-in-use')?.textContent === ${JSON.stringify(pagePicture(colourPicture))}`);
     assert.equal(await page.evaluate(`document.getElementById('own-reset').hidden`), true);
     assert.deepEqual(await problems(page, { reloaded: true }), []);
   });
@@ -147,7 +149,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.deepEqual(await page.evaluate(`[${text('own-colour-in-use')}, ${text('own-normals-in-use')}]`),
       ['In use: your big-colour.bmp, 1,047,606 bytes.', 'In use: your big-normals.bmp, 1,047,606 bytes.']);
     await page.evaluate(`document.getElementById('own-reset').click()`);
-    await page.waitFor(`document.getElementById('own-colour-in-use')?.textContent === ${JSON.stringify(pagePicture('Data/white.bmp'))}`);
+    await page.waitFor(`document.getElementById('own-colour-in-use')?.textContent === ${JSON.stringify(pagePicture(colourPicture))}`);
 
     // One byte more, and far more: not read, not kept, and no reload.
     await page.evaluate('window.notReloaded = true');
@@ -156,7 +158,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       await page.waitFor(`${text('own-normals-in-use')}.startsWith(${JSON.stringify(name)})`, 5);
       assert.equal(await page.evaluate(text('own-normals-in-use')),
         `${name} is not taken: it has ${size.toLocaleString('en-US')} bytes, and the page keeps a picture of at ` +
-        `most 1,048,576 bytes (1 MiB: a 24-bit BMP of 512 \u00d7 512 pixels fits). ${pagePicture('Data/normal3.bmp')}`);
+        `most 1,048,576 bytes (1 MiB: a 24-bit BMP of 512 \u00d7 512 pixels fits). ${pagePicture(normalMap)}`);
       assert.equal(await page.evaluate(`document.getElementById('own-normals').value`), '');
       // The page never stopped: frames go on, in the same document.
       const frames = await page.evaluate('window.bumpmapFrames');
@@ -170,7 +172,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('a chosen file that cannot be read is said so, and the unit keeps its picture', async (t) => {
     const folder = scratchFolder();
     const mine = join(folder, 'gone.bmp');
-    copyFileSync(join(site, 'Data/white.bmp'), mine);
+    copyFileSync(join(site, colourPicture), mine);
     // As when the file went away, or its disk did, after it was chosen.
     const page = await openPage(t, '', { beforeScripts: `Blob.prototype.arrayBuffer = function () {
       return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
@@ -180,7 +182,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.chooseFile('#own-colour', mine);
     await page.waitFor(`${text('own-colour-in-use')}.startsWith('gone.bmp')`, 5);
     assert.equal(await page.evaluate(text('own-colour-in-use')),
-      `gone.bmp could not be read (NotReadableError: The file could not be read.). ${pagePicture('Data/white.bmp')}`);
+      `gone.bmp could not be read (NotReadableError: The file could not be read.). ${pagePicture(colourPicture)}`);
     assert.equal(await page.evaluate('window.notReloaded'), true);
     assert.deepEqual(await problems(page), []);
   });
