@@ -48,10 +48,27 @@ const firstFrameClock = `(() => {
 // The program's page as it opens (the program's own frame, the explorer
 // idle beside it), and with the explorer's frame drawing (the light moved,
 // so that the light vectors are made again every frame).
+// The pixel probe asked all the while: the pointer moved over the cube every
+// 20 ms, so that the probe reads back as often as it ever does (four times a
+// second).
+const probing = `(() => {
+  const canvas = document.getElementById('canvas'), box = canvas.getBoundingClientRect();
+  let step = 0;
+  setInterval(() => {
+    step = (step + 1) % 200;
+    canvas.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, pointerType: 'mouse',
+      clientX: box.left + 300 + step + 0.5, clientY: box.top + 300.5 }));
+  }, 20);
+})()`;
 const pages = [
   { key: 'empty', name: 'empty loop', url: empty.url },
   { key: 'program', name: 'program', url: program.url },
   { key: 'explorer', name: 'explorer', url: `${program.url}?light=-1.5,0.5` },
+  // The tangent frames' lines and the light vectors' drawn over the turning
+  // cube, the probe asked, and both.
+  { key: 'lines', name: 'lines', url: `${program.url}?frames&vectors` },
+  { key: 'probe', name: 'probe', url: program.url, during: probing },
+  { key: 'both', name: 'lines+probe', url: `${program.url}?frames&vectors`, during: probing },
 ];
 
 for (const engine of chosen.length ? chosen : engines) {
@@ -59,13 +76,14 @@ for (const engine of chosen.length ? chosen : engines) {
   const browser = await launchBrowser({ engine });
   // Frames a second over the measuring window of one fresh page, and the
   // milliseconds to its first frame.
-  async function measure(url, showRenderer) {
+  async function measure({ url, during }, showRenderer) {
     const page = await browser.newPage();
     try {
       await page.countFrames();
       await page.beforeScripts(firstFrameClock);
       await page.goto(url);
       await page.waitFor('window.bumpmapFrames > 0');
+      if (during) await page.evaluate(during);
       if (showRenderer) {
         console.log('renderer:', await page.evaluate(`(() => { const gl = Module.ctx;
           const info = gl.getExtension('WEBGL_debug_renderer_info');
@@ -87,11 +105,11 @@ for (const engine of chosen.length ? chosen : engines) {
   const results = [];
   for (let round = 1; round <= rounds; ++round) {
     const result = {};
-    for (const p of pages) result[p.key] = await measure(p.url, round === 1 && p.key === 'empty');
+    for (const p of pages) result[p.key] = await measure(p, round === 1 && p.key === 'empty');
     results.push(result);
     console.log(`round ${round}: ` + pages.map((p) => `${p.name} ${result[p.key].fps.toFixed(1)} fps ` +
       `(first frame ${result[p.key].firstFrame.toFixed(0)} ms)`).join(', ') +
-      `, ratios ${(result.program.fps / result.empty.fps).toFixed(3)} ${(result.explorer.fps / result.empty.fps).toFixed(3)}`);
+      `, ratios ${pages.slice(1).map((p) => (result[p.key].fps / result.empty.fps).toFixed(3)).join(' ')}`);
   }
   await browser.close();
 
@@ -109,8 +127,7 @@ for (const engine of chosen.length ? chosen : engines) {
       `(${range(ratios, 3)}), first frame ratio median ${median(firstRatios).toFixed(2)} over ${rounds} rounds`);
   }
   const frameCost = (key) => (1000 / median(values(key, 'fps'))).toFixed(3);
-  console.log(`frame cost : program ${frameCost('program')} ms, explorer ${frameCost('explorer')} ms, ` +
-    `empty ${frameCost('empty')} ms`);
+  console.log(`frame cost : ${pages.map((p) => `${p.name} ${frameCost(p.key)} ms`).join(', ')}`);
   console.log('');
 }
 program.server.close();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of the lighting's stages that the manual shows,
-# docs/stages/{normal-map,cube-map,light-vectors,final}.png and turn.gif, and
+# docs/stages/{normal-map,cube-map,light-vectors,final,without-cube-map}.png and turn.gif, and
 # the program's icons that the packages ship, packaging/icons/bumpmap-SIZE.png.
 # build/tools/stage_pictures/stage_pictures draws them with the program's own
 # code (see tools/stage_pictures/stage_pictures.cpp); ImageMagick names the
@@ -125,7 +125,7 @@ place_picture() {
     printf '%s: %s, %s bytes, %s\n' "$2" "$(identify -format '%wx%h' "$2[0]")" "$(stat -c %s "$2")" "$how"
 }
 
-for picture in normal-map.png light-vectors.png final.png; do
+for picture in normal-map.png light-vectors.png final.png without-cube-map.png; do
     place_picture "$scratch/$picture" "docs/stages/$picture"
 done
 place_picture "$made/cube-map.png" docs/stages/cube-map.png

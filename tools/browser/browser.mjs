@@ -75,13 +75,20 @@ const executables = {
 
 // Counts a WebGL page's frames in window.bumpmapFrames, as clears of its
 // canvas: each frame of the program, and of the empty loop, clears it once.
-// It stands in front of the page's own scripts, as the desktop's frame
-// counter is preloaded into the program; the page carries no counter.
+// A clear of a framebuffer of the page's own (the pixel probe's) is not the
+// canvas's, and not counted. It stands in front of the page's own scripts,
+// as the desktop's frame counter is preloaded into the program; the page
+// carries no counter.
 const frameCounter = `(() => {
-  const clear = WebGLRenderingContext.prototype.clear;
+  const proto = WebGLRenderingContext.prototype, clear = proto.clear, bind = proto.bindFramebuffer;
+  let offscreen = false;
   window.bumpmapFrames = 0;
-  WebGLRenderingContext.prototype.clear = function (mask) {
-    window.bumpmapFrames += 1;
+  proto.bindFramebuffer = function (target, framebuffer) {
+    offscreen = framebuffer !== null;
+    return bind.call(this, target, framebuffer);
+  };
+  proto.clear = function (mask) {
+    if (!offscreen) window.bumpmapFrames += 1;
     return clear.call(this, mask);
   };
 })();`;
