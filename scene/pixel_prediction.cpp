@@ -80,12 +80,21 @@ void cubeMapSample(const double d[3], double out[3]) {
     const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
     int face;
     double sc, tc, ma;
-    if (ax >= ay && ax >= az) {
-        face = d[0] > 0 ? 0 : 1, sc = d[0] > 0 ? -d[2] : d[2], tc = -d[1], ma = ax;
-    } else if (ay >= az) {
-        face = d[1] > 0 ? 2 : 3, sc = d[0], tc = d[1] > 0 ? d[2] : -d[2], ma = ay;
-    } else {
-        face = d[2] > 0 ? 4 : 5, sc = d[2] > 0 ? d[0] : -d[0], tc = -d[1], ma = az;
+    if (ax >= ay && ax >= az) {  // +X or -X
+        face = d[0] > 0 ? 0 : 1;
+        sc = d[0] > 0 ? -d[2] : d[2];
+        tc = -d[1];
+        ma = ax;
+    } else if (ay >= az) {  // +Y or -Y
+        face = d[1] > 0 ? 2 : 3;
+        sc = d[0];
+        tc = d[1] > 0 ? d[2] : -d[2];
+        ma = ay;
+    } else {  // +Z or -Z
+        face = d[2] > 0 ? 4 : 5;
+        sc = d[2] > 0 ? d[0] : -d[0];
+        tc = -d[1];
+        ma = az;
     }
     const double u = (sc / ma + 1.0) / 2.0 * cubeMapFaceSize - 0.5;
     const double v = (tc / ma + 1.0) / 2.0 * cubeMapFaceSize - 0.5;
@@ -116,15 +125,12 @@ double clamped(double value) { return std::clamp(value, 0.0, 1.0); }
 // the face's own plane, where the corners stand at (0, 0), (1, 0), (1, 1)
 // and (0, 1).
 void cornerWeights(double s, double t, QuadCut cut, double weight[4]) {
-    for (int i = 0; i < 4; ++i) weight[i] = 0.0;
-    if (cut == QuadCut::diagonal02) {
-        if (s >= t) weight[0] = 1 - s, weight[1] = s - t, weight[2] = t;
-        else weight[0] = 1 - t, weight[2] = s, weight[3] = t - s;
-    } else if (s + t <= 1) {
-        weight[0] = 1 - s - t, weight[1] = s, weight[3] = t;
-    } else {
-        weight[1] = 1 - t, weight[2] = s + t - 1, weight[3] = 1 - s;
-    }
+    // Each triangle's weights, corner by corner.
+    const double below02[4] = {1 - s, s - t, t, 0}, above02[4] = {1 - t, 0, s, t - s};
+    const double below13[4] = {1 - s - t, s, 0, t}, above13[4] = {0, 1 - t, s + t - 1, 1 - s};
+    const double* chosen = cut == QuadCut::diagonal02 ? (s >= t ? below02 : above02)
+                                                      : (s + t <= 1 ? below13 : above13);
+    for (int i = 0; i < 4; ++i) weight[i] = chosen[i];
 }
 
 // Where a picture changes fast, an honest filter may land up to an eighth of

@@ -95,7 +95,7 @@
       cell.textContent = text;
       row.appendChild(cell);
     });
-    if (/^no/.test(agreement)) row.className = 'differs';
+    if (/^no\b/.test(agreement)) row.className = 'differs';
     rows.appendChild(row);
   }
 
