@@ -126,20 +126,32 @@ var bumpmapPage = (function () {
   // file system under its own name, before main runs: a picture that is not
   // there is left out, and the program finds it missing, as on the desktop.
   // One of the reader's own pictures (see ownPictures) stands in for the
-  // served one.
+  // served one. The downloads begin as this script runs, while the module's
+  // WebAssembly is still being fetched and compiled (fetchPictures); the
+  // module waits for them only once it is ready to run (writePictures).
+  var picturesArriving = null;
   function fetchPictures() {
     var names = (document.body.dataset.pictures || '').split(' ').filter(Boolean);
     if (names.length === 0) return;
-    addRunDependency('pictures');
-    Promise.all(names.map(function (name) {
+    picturesArriving = Promise.all(names.map(function (name) {
       var own = ownPictures.take(name);
       return (own !== null ? Promise.resolve(own) : download(name)).then(function (bytes) {
-        if (bytes === null) return;
-        var folder = name.substring(0, name.lastIndexOf('/'));
-        if (folder) FS.mkdirTree(folder);
-        FS.writeFile(name, bytes);
+        return { name: name, bytes: bytes };
       });
-    })).then(function () { removeRunDependency('pictures'); });
+    }));
+  }
+  function writePictures() {
+    if (picturesArriving === null) return;
+    addRunDependency('pictures');
+    picturesArriving.then(function (pictures) {
+      pictures.forEach(function (picture) {
+        if (picture.bytes === null) return;
+        var folder = picture.name.substring(0, picture.name.lastIndexOf('/'));
+        if (folder) FS.mkdirTree(folder);
+        FS.writeFile(picture.name, picture.bytes);
+      });
+      removeRunDependency('pictures');
+    });
   }
 
   // The reader's own pictures, chosen in the explorer: the page starts again
@@ -428,9 +440,10 @@ var bumpmapPage = (function () {
 
   page.write = write;
   page.setStatus = setStatus;
-  page.fetchPictures = fetchPictures;
+  page.writePictures = writePictures;
   page.startExplorer = startExplorer;
   page.readBack = readBack;
+  fetchPictures();
   return page;
 })();
 
@@ -440,7 +453,7 @@ Module['canvas'] = document.getElementById('canvas');
 Module['stdin'] = function () { return null; };
 Module['stdout'] = function (byte) { bumpmapPage.write('stdout', byte); };
 Module['stderr'] = function (byte) { bumpmapPage.write('stderr', byte); };
-Module['preRun'] = [bumpmapPage.fetchPictures];
+Module['preRun'] = [bumpmapPage.writePictures];
 Module['postRun'] = [function () {
   if (!ABORT) bumpmapPage.setStatus('Running.');
   bumpmapPage.startExplorer();
