@@ -16,7 +16,7 @@
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { engines, launchBrowser } from '../tests/web/browser.mjs';
+import { engines, launchBrowser } from '../tools/browser/browser.mjs';
 import { servePage } from '../tools/serve_page.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');

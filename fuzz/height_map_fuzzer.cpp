@@ -1,11 +1,49 @@
 // libFuzzer target: any bytes at all go to make_data's height-map readers
 // (PNG, JPEG, BMP, PGM and PPM), which must either hand back a sound picture
-// or refuse with a reason, and never print.
+// or refuse with a reason, and never print. A small sound picture then goes
+// through the generator, under settings taken from its bytes, and the
+// convention check, whose results must hold together whatever the picture.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "normal_maps/convention_check.h"
+#include "normal_maps/picture_normals.h"
 #include "tools/make_data/height_picture.h"
+
+namespace {
+
+// Large pictures are the readers' concern; the generator's are its edges.
+const size_t mostPixels = 1 << 14;
+
+void generateAndCheck(const HeightPicture& picture, const uint8_t* data) {
+    const PictureSamples samples{picture.values.data(), picture.width, picture.height, picture.channels};
+    HeightMapSettings settings;
+    settings.filter = static_cast<SlopeFilter>(data[0] % 3);
+    settings.wrap = (data[1] & 1) != 0;
+    settings.greenDown = (data[1] & 2) != 0;
+    settings.invert = (data[1] & 4) != 0;
+    settings.depth = (data[1] & 8) != 0 ? maxDepth : 4;
+    double steepest = -1;
+    const std::vector<unsigned char> normals = pictureNormalMap(samples, settings, &steepest);
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    if (normals.size() != pixels * 3 || !(steepest >= 0)) std::abort();
+    // Every normal faces out of the face: blue is 1 / length, biased.
+    for (size_t i = 2; i < normals.size(); i += 3)
+        if (normals[i] < 128) std::abort();
+
+    if (picture.channels < 3) return;
+    const NormalMapCheck check = checkNormalMap(samples);
+    const double shares = check.curlGreenUp + check.curlGreenDown;
+    if (check.texels != pixels || check.offUnitLength > pixels || check.blueBelowMiddle > pixels ||
+        check.telling > pixels || !(check.curlGreenUp >= 0 && check.curlGreenDown >= 0) ||
+        (check.telling > 0 ? std::abs(shares - 1) > 1e-9 : shares != 0) ||
+        (check.telling == 0 && check.reading != GreenReading::cantTell))
+        std::abort();
+    if (normalMapCheckReport(check).empty()) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeightPicture picture;
@@ -18,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (picture.channels != 1 && picture.channels != 3) ||
         picture.values.size() != size_t(picture.width) * size_t(picture.height) * size_t(picture.channels))
         std::abort();
-    volatile uint16_t sink = picture.values.front() ^ picture.values.back();
-    (void)sink;
+    // A sound picture has at least one byte of header: size >= 2.
+    if (size_t(picture.width) * size_t(picture.height) <= mostPixels && size >= 2) generateAndCheck(picture, data);
     return 0;
 }

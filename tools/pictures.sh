@@ -5,7 +5,8 @@
 # build/tools/stage_pictures/stage_pictures draws them with the program's own
 # code (see tools/stage_pictures/stage_pictures.cpp); ImageMagick names the
 # cube map's faces and puts the turn together as an animation. Runs under
-# Xvfb when there is no display.
+# Xvfb when there is no display. The picture of the web page,
+# docs/web-page.png, is tools/web.sh picture's (tools/web_picture.mjs).
 # Installs what is missing (as root) and builds stage_pictures first.
 #
 #   tools/pictures.sh            takes no arguments

@@ -13,6 +13,7 @@
 #                                   the page's frame rate against an empty GLUT page,
 #                                   in both browsers or the one named
 #   tools/web.sh picture            rewrites docs/web-page.png, the manual's picture of the page
+#                                   (tools/web_picture.mjs)
 #
 # Environment: NODE_PATH (Debian's /usr/share/nodejs is put first), CHROMIUM
 # (the browser, /usr/bin/chromium by default), DISPLAY (used by the tests and
@@ -37,18 +38,18 @@ build_page() {
     printf 'The page: %s (%s KiB)\n' "$PWD/build-web/index.html" "$(du -sk build-web | cut -f1)"
 }
 
-# The browser driver, puppeteer-core, exactly as tests/web/package-lock.json
-# pins it, from the npm registry (or npm's cache) with no install scripts and
-# no browser download: the browsers are Debian's. It is installed again only
-# when the lockfile has changed. npm is Debian's own package where there is
+# The browser driver's puppeteer-core (and the tests' axe-core), exactly as
+# tools/browser/package-lock.json pins them, from the npm registry (or npm's
+# cache) with no install scripts and no browser download: the browsers are
+# Debian's. They are installed again only when the lockfile has changed. npm is Debian's own package where there is
 # no npm yet (Debian's nodejs, which emscripten brings, comes without it).
 install_driver() {
     command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/packages/npm.txt
-    local stamp=tests/web/node_modules/.installed-lockfile
-    cmp -s tests/web/package-lock.json "$stamp" 2>/dev/null && return 0
-    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund \
+    local stamp=tools/browser/node_modules/.installed-lockfile
+    cmp -s tools/browser/package-lock.json "$stamp" 2>/dev/null && return 0
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tools/browser --ignore-scripts --no-audit --no-fund \
         --prefer-offline --loglevel=error </dev/null >/dev/null
-    cp tests/web/package-lock.json "$stamp"
+    cp tools/browser/package-lock.json "$stamp"
 }
 
 # What the browsers need besides: the native program that holds the page's
@@ -97,7 +98,7 @@ case "${1:-}" in
     picture)
         build_page
         install_driver
-        node tests/web/web_picture.mjs docs/web-page.png ;;
+        node tools/web_picture.mjs docs/web-page.png ;;
     *)
         echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | picture" >&2
         exit 2 ;;

@@ -18,7 +18,7 @@ import { createReadStream, readFileSync, statSync, writeFileSync } from 'node:fs
 import { createServer } from 'node:http';
 import { join, normalize } from 'node:path';
 
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, ended, openPage as openPageIn, problems, root, scratchFolder, site,
   sleep, startedUp, stillsTest, writeStill,
@@ -387,8 +387,9 @@ for (const engine of chosenEngines()) describe(engine, () => {
     }
   });
 
-  // axe-core, as tests/web/package.json pins it (tools/web.sh test installs it).
-  const axeSource = () => readFileSync(join(root, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
+  // axe-core, as the browser driver's package.json pins it (tools/web.sh
+  // test installs it beside the driver).
+  const axeSource = () => readFileSync(join(root, 'tools/browser/node_modules/axe-core/axe.min.js'), 'utf8');
 
   test('the accessibility check finds nothing, on the turning page and on a held view', async (t) => {
     const cases = [

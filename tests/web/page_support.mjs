@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { engines } from './browser.mjs';
+import { engines } from '../../tools/browser/browser.mjs';
 import { servePage } from '../../tools/serve_page.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');

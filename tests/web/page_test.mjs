@@ -9,7 +9,7 @@
 //
 // With no engine named, both. Every case and every expectation is the same in
 // both; where the engines differ in what they report, the driver says so and
-// makes up for it (tests/web/browser.mjs, "Where the engines differ"). What it
+// makes up for it (tools/browser/browser.mjs, "Where the engines differ"). What it
 // shares with the explorer's tests, and the variables they read, is in
 // page_support.mjs.
 import { after, before, describe, test } from 'node:test';
@@ -18,7 +18,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
   chosenEngines, confirmation, consoleText, ended, facts, openPage, problems, scratchFolder, site, sleep, startedUp,
   stillsTest, writeStill,

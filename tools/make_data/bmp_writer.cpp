@@ -1,4 +1,4 @@
-#include "bmp_writer.h"
+#include "tools/make_data/bmp_writer.h"
 
 #include <cstddef>
 #include <cstdint>

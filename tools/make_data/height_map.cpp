@@ -1,6 +1,7 @@
 // Normal maps from the user's height maps: OUT checked first, then IN read
-// whole and decoded (height_picture.h), the normals computed and written.
-#include "height_map.h"
+// whole and decoded (height_picture.h), the normals computed
+// (normal_maps/picture_normals.h) and written as BMP or PNG.
+#include "tools/make_data/height_map.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -10,30 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "height_picture.h"
-#include "normal_map.h"
-#include "output_file.h"
-#include "report.h"
+#include "normal_maps/picture_normals.h"
+#include "normal_maps/relief_report.h"
+#include "tools/make_data/bmp_writer.h"
+#include "tools/make_data/height_picture.h"
+#include "tools/make_data/output_file.h"
+#include "tools/make_data/png_writer.h"
+#include "tools/make_data/report.h"
 
 namespace {
-
-// The height, in pixels, of one step of a 16-bit value.
-struct HeightField {
-    const HeightPicture* picture;
-    double unitHeight;
-};
-
-double pictureHeightAt(const void* context, int x, int y) {
-    const HeightField& field = *static_cast<const HeightField*>(context);
-    const HeightPicture& picture = *field.picture;
-    const std::size_t row = static_cast<std::size_t>(picture.height - 1 - y);  // y counts upwards
-    const uint16_t* p = &picture.values[(row * static_cast<std::size_t>(picture.width) +
-                                         static_cast<std::size_t>(x)) * static_cast<std::size_t>(picture.channels)];
-    // Luma with the weights of television and JPEG (ITU-R BT.601).
-    const double level = picture.channels < 3 ? p[0] : 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-    return level * field.unitHeight;
-}
 
 void cannotRead(const std::string& path, int error) {
     report(path, std::string("cannot read it (") + std::strerror(error) + ")");
@@ -74,36 +60,54 @@ bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-int convertHeightMap(const std::string& in, const std::string& out, const HeightMapOptions& options) {
+bool readHeightPicture(const std::string& path, HeightPicture& picture) {
+    std::vector<unsigned char> file;  // the encoded picture, released once decoded
+    if (!readInput(path, file)) return false;
+    std::string reason;
+    if (!decodeHeightPicture(file.data(), file.size(), path, picture, reason)) {
+        report(path, reason);
+        return false;
+    }
+    return true;
+}
+
+PictureSamples samplesOf(const HeightPicture& picture) {
+    return PictureSamples{picture.values.data(), picture.width, picture.height, picture.channels};
+}
+
+int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
+                     int pngBits) {
     // Before anything is read, so that a refused OUT costs nothing and the
     // input cannot be overwritten by its own normal map.
     OutputPlace place;
     if (!prepareOutput(out, in, place)) return 2;
     HeightPicture picture;
-    {
-        std::vector<unsigned char> file;  // the encoded picture, released once decoded
-        if (!readInput(in, file)) return 2;
-        std::string reason;
-        if (!decodeHeightPicture(file.data(), file.size(), in, picture, reason)) {
-            report(in, reason);
-            return 2;
-        }
-    }
-    const HeightField field{&picture, options.depth / 65535};
-
-    HeightSource source;
-    source.width = picture.width;
-    source.height = picture.height;
-    source.wrap = options.wrap;
-    source.heightAt = pictureHeightAt;
-    source.context = &field;
+    if (!readHeightPicture(in, picture)) return 2;
+    const PictureSamples samples = samplesOf(picture);
     double steepestSlope = 0;
-    const std::vector<unsigned char> normals = normalMapPixels(source, &steepestSlope);
-    std::vector<uint16_t>().swap(picture.values);  // no longer needed while the file is encoded
-    if (!writeOutputFile(place, encodeBmp(picture.width, picture.height, normals))) return 2;
+    std::vector<unsigned char> file;
+    std::string reason;
+    bool encoded = true;
+    if (pngBits == 16) {
+        const std::vector<uint16_t> normals = pictureNormalMap16(samples, settings, &steepestSlope);
+        std::vector<uint16_t>().swap(picture.values);  // no longer needed while the file is encoded
+        encoded = encodePng16(picture.width, picture.height, normals, file, reason);
+    } else {
+        const std::vector<unsigned char> normals = pictureNormalMap(samples, settings, &steepestSlope);
+        std::vector<uint16_t>().swap(picture.values);
+        if (pngBits == 8)
+            encoded = encodePng8(picture.width, picture.height, normals, file, reason);
+        else
+            file = encodeBmp(picture.width, picture.height, normals);
+    }
+    if (!encoded) {
+        report(out, "cannot write it (" + reason + ")");
+        return 2;
+    }
+    if (!writeOutputFile(place, file)) return 2;
     // What the user gets, on standard output as a result (standard error
     // carries the refusals): how steep it came out, and a depth to try when
     // it is too shallow to show.
-    std::fputs(reliefReport(steepestSlope, options.depth).c_str(), stdout);
+    std::fputs(reliefReport(steepestSlope, settings.depth).c_str(), stdout);
     return 0;
 }

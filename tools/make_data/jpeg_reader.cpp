@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "height_picture.h"
+#include "tools/make_data/height_picture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The POSIX form: links, devices, permissions and inodes as the system has them.
-#include "output_file.h"
+#include "tools/make_data/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output_refusals.h"
-#include "report.h"
+#include "tools/make_data/output_refusals.h"
+#include "tools/make_data/report.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // by those files alone.
 #include <string>
 
-#include "report.h"
+#include "tools/make_data/report.h"
 
 namespace {
 

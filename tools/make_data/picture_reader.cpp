@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "height_picture.h"
+#include "tools/make_data/height_picture.h"
 #include "bmp/bmp_decoder.h"
 #include "bmp/image_record.h"
-#include "pnm_reader.h"
+#include "tools/make_data/pnm_reader.h"
 
 namespace {
 

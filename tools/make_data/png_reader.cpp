@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "height_picture.h"
+#include "tools/make_data/height_picture.h"
 
 namespace {
 

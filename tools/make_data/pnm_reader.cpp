@@ -1,4 +1,4 @@
-#include "pnm_reader.h"
+#include "tools/make_data/pnm_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "tools/make_data/report.h"
 
 #include <cstdio>
 

@@ -7,8 +7,9 @@
 // The output must be the same bytes on every machine and with every build
 // flag, because a test compares it with the committed files: only exact IEEE
 // operations (+ - * / sqrt) decide a byte, and they are built without
-// contraction into fused multiply-adds (see CMakeLists.txt here).
-#include "shipped_pictures.h"
+// contraction into fused multiply-adds (see normal_maps/CMakeLists.txt and
+// CMakeLists.txt here).
+#include "tools/make_data/shipped_pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,9 @@
 #include <system_error>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "normal_map.h"
-#include "output_file.h"
+#include "normal_maps/normal_map.h"
+#include "tools/make_data/bmp_writer.h"
+#include "tools/make_data/output_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "output_file.h"
-#include "output_refusals.h"
+#include "tools/make_data/output_file.h"
+#include "tools/make_data/output_refusals.h"
 
 bool prepareOutput(const std::string& path, const std::string& input, OutputPlace& place) {
     place = OutputPlace();

@@ -1,8 +1,11 @@
 // make_data --height-map: normal maps from height maps the test writes itself
 // (PGM at 8, 10 and 16 bits, PNG, a colour BMP), compared pixel by pixel with a
-// model of the surface's normal, loaded by the program's own loader; what it
-// says of the relief's steepness; and every refusal, with its one line, its
-// status and nothing left behind.
+// model of the surface's normal, loaded by the program's own loader; each
+// setting, asked for by the options the web page would show, giving the
+// generator's own map as a BMP and as 16- and 8-bit PNG files read back
+// through libpng; what it says of the relief's steepness; make_data --check
+// on maps of each kind; and every refusal, with its one line, its status and
+// nothing left behind.
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -15,14 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "normal_maps/convention_check.h"
+#include "normal_maps/picture_normals.h"
+#include "normal_maps/relief_report.h"
 #include "platform/dib_loader.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/make_data/height_picture.h"
 
 namespace {
 
 const std::string makeData = MAKE_DATA_EXE;
+
+std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp"; }
 
 // How the test stores a height map. The grey forms store the case's level as
 // it is; the colour form stores it as green, with red and blue fixed.
@@ -213,6 +222,109 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
     }
 }
 
+uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// A PNG file's samples, top row first, 16-bit (8-bit values v as v * 257),
+// after its header is checked: RGB, `bits` a channel, not interlaced.
+std::vector<uint16_t> pngSamples(const std::string& file, int width, int height, int bits) {
+    EXPECT_GE(file.size(), 33u);
+    if (file.size() < 33) return {};
+    EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(file.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian(file, 16), uint32_t(width));
+    EXPECT_EQ(bigEndian(file, 20), uint32_t(height));
+    EXPECT_EQ(int(file[24]), bits) << "bits a channel";
+    EXPECT_EQ(int(file[25]), 2) << "colour type: RGB";
+    EXPECT_EQ(int(file[28]), 0) << "interlace";
+    HeightPicture picture;
+    std::string reason;
+    EXPECT_TRUE(decodePng(reinterpret_cast<const unsigned char*>(file.data()), file.size(), picture, reason))
+        << reason;
+    EXPECT_EQ(picture.channels, 3);
+    return picture.values;
+}
+
+// Whitespace-separated words, as a shell splits the options the page shows.
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> list;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        list.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return list;
+}
+
+// The command the web page shows for its settings gives the map the page
+// makes with the same generator: the same bytes, as a BMP and as 16- and
+// 8-bit PNG files, with the same lines on the relief.
+TEST(HeightMap, EachSettingGivesTheGeneratorsMapInEachForm) {
+    // A colour picture of 16 bits a channel, 11 x 7: odd sides, so that a
+    // swapped axis or a row turned the wrong way shows.
+    const int width = 11, height = 7;
+    std::vector<uint16_t> values;
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    uint32_t state = 12345;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1664525u + 1013904223u;
+        values.push_back(uint16_t(uint32_t(i) * 700 % 30000 + (state >> 20)));
+        ppm += static_cast<char>(values.back() >> 8);
+        ppm += static_cast<char>(values.back() & 0xff);
+    }
+    const PictureSamples samples{values.data(), width, height, 3};
+
+    // Depth, filter, wrap, green down, invert.
+    const HeightMapSettings cases[] = {
+        HeightMapSettings(),
+        {12, SlopeFilter::sobel, false, false, false},
+        {4, SlopeFilter::scharr, true, true, true},
+        {0.3, SlopeFilter::central, false, true, false},
+        {1.0 / 3, SlopeFilter::sobel, true, false, true},
+    };
+    const ScratchDir scratch;
+    ASSERT_TRUE(writeFile(scratch / "height.ppm", ppm));
+    for (const HeightMapSettings& s : cases) {
+        const std::vector<std::string> options = words(heightMapOptions(s));
+        SCOPED_TRACE("make_data --height-map " + heightMapOptions(s));
+        double steepest = 0;
+        const std::vector<unsigned char> want8 = pictureNormalMap(samples, s, &steepest);
+        const std::vector<uint16_t> want16 = pictureNormalMap16(samples, s);
+        const struct {
+            const char* out;
+            std::vector<std::string> more;
+            int bits;  // 0 for the BMP
+        } forms[] = {{"normals.bmp", {}, 0}, {"normals.png", {}, 16}, {"NORMALS.PNG", {"--bits", "8"}, 8}};
+        for (const auto& form : forms) {
+            SCOPED_TRACE(form.out);
+            std::vector<std::string> argv{makeData, "--height-map"};
+            argv.insert(argv.end(), options.begin(), options.end());
+            argv.insert(argv.end(), form.more.begin(), form.more.end());
+            argv.push_back(scratch / "height.ppm");
+            argv.push_back(scratch / form.out);
+            const ChildResult r = runChild(argv, "");
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, reliefReport(steepest, s.depth));
+            const std::string file = readFile(scratch / form.out);
+            if (form.bits == 0) {
+                ImageRecord* image = loadDibImage((scratch / form.out).c_str());
+                ASSERT_NE(image, nullptr);
+                EXPECT_TRUE(std::vector<unsigned char>(image->pixels, image->pixels + want8.size()) == want8);
+                freeImageRecord(image);
+            } else if (form.bits == 16) {
+                EXPECT_TRUE(pngSamples(file, width, height, 16) == madeMapSamples(want16, width, height));
+            } else {
+                EXPECT_TRUE(pngSamples(file, width, height, 8) == madeMapSamples(want8, width, height));
+            }
+        }
+    }
+}
+
 // A grey PGM of 16 bits, top row first, from a level per pixel.
 std::string pgm16(int width, int height, int (*level)(int x, int y)) {
     std::string file = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
@@ -288,6 +400,7 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
     ASSERT_TRUE(writeFile(dir + "/wide.pgm", std::string("P5\n16385 1\n255\n")));
     ASSERT_TRUE(writeFile(dir + "/vast.pgm", std::string("P5\n16384 5462\n255\n")));
     std::filesystem::create_directory(dir + "/folder");
+    std::filesystem::create_directory(dir + "/folder.png");
     const std::set<std::string> before = namesIn(dir);
 
     const std::string good = dir + "/good.pgm", out = dir + "/out.bmp";
@@ -328,8 +441,26 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--height-map", "--depth", "", good, out}, "--depth " + depthRule},
         {{"--height-map", "--depth", "2e6", good, out}, "--depth 2e6" + depthRule},
         {{"--height-map", "--warp", good, out}, "--warp: unknown option"},
+        {{"--height-map", good, out, "--filter"}, "--filter: needs a value"},
+        {{"--height-map", "--filter", "box", good, out}, "--filter box: the filter must be central, sobel or scharr"},
+        {{"--height-map", "--filter", "Sobel", good, out},
+         "--filter Sobel: the filter must be central, sobel or scharr"},
+        {{"--height-map", "--green", "sideways", good, out}, "--green sideways: green must be up or down"},
+        {{"--height-map", good, out, "--green"}, "--green: needs a value"},
+        {{"--height-map", "--bits", "12", good, dir + "/out.png"}, "--bits 12: the bits must be 16 or 8"},
+        {{"--height-map", "--bits", "8", good, out},
+         "--bits: goes only with an OUT ending in .png (a BMP has 8 bits a channel)"},
+        {{"--height-map", "--bits", "16", good, dir + "/out.png.bmp"},
+         "--bits: goes only with an OUT ending in .png (a BMP has 8 bits a channel)"},
+        {{"--height-map", good, dir + "/folder.png"},
+         dir + "/folder.png: is a folder, not a file: it is left as it is"},
         {{"--wrap", dir}, "--wrap: goes only with --height-map"},
         {{"--depth", "2", dir}, "--depth: goes only with --height-map"},
+        {{"--invert", "--filter", "sobel", dir}, "--invert: goes only with --height-map"},
+        {{"--green", "down"}, "--green: goes only with --height-map"},
+        {{"--bits", "8", dir}, "--bits: goes only with --height-map"},
+        {{"--check", "--height-map", good, out}, "--check: cannot go with --height-map"},
+        {{"--check", "--depth", "8", good}, "--depth: goes only with --height-map"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{makeData};
@@ -349,6 +480,7 @@ TEST(HeightMap, AWrongCommandLineGetsTheUsage) {
         {"--height-map", "in.png"},
         {"--height-map", "in.png", "out.bmp", "more.bmp"},
         {"one", "two"},
+        {"--check"},
     };
     for (const auto& arguments : cases) {
         std::vector<std::string> argv{makeData};
@@ -361,6 +493,70 @@ TEST(HeightMap, AWrongCommandLineGetsTheUsage) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("usage: make_data [DIR]\n", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+int roundHill(int x, int y) { return std::max(0, int(std::lround(50000 - 2400 * std::hypot(x - 15.5, y - 15.5)))); }
+
+// make_data --check over maps of each kind: each map's line, in order, on the
+// stream it belongs to, and the status that sums them up.
+TEST(HeightMap, CheckSaysHowEachMapReadsAndSumsItUpInItsStatus) {
+    const ScratchDir scratch;
+    ASSERT_TRUE(writeFile(scratch / "hill.pgm", pgm16(32, 32, roundHill)));
+    const std::vector<std::string> maps[] = {
+        {"up.bmp"}, {"--green", "down", "down.png"}, {"--filter", "sobel", "--bits", "8", "sobel.png"}};
+    for (const std::vector<std::string>& made : maps) {
+        std::vector<std::string> argv{makeData, "--height-map", "--depth", "8"};
+        argv.insert(argv.end(), made.begin(), made.end() - 1);
+        argv.push_back(scratch / "hill.pgm");
+        argv.push_back(scratch / made.back());
+        const ChildResult r = runChild(argv, "");
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+    }
+    const std::string shipped = committedNormalMap(), white = std::string(BUMPMAP_SOURCE_DIR) + "/Data/white.bmp";
+    const std::string up = scratch / "up.bmp", down = scratch / "down.png", sobel = scratch / "sobel.png";
+    const std::string grey = scratch / "hill.pgm", missing = scratch / "missing.png";
+    const std::string sound = "; of 1,024 texels, 0 (0.0%) are more than 5% off unit length and 0 (0.0%) have blue "
+                              "below 128";
+    const struct {
+        std::vector<std::string> maps;
+        int status;
+        // Each line of standard output begins with one of these, in order;
+        // `sound` lines end as a map with no fault does.
+        std::vector<std::string> out;
+        std::vector<bool> sound;
+        std::string err;
+    } cases[] = {
+        {{up}, 0, {up + ": reads as green up (curl "}, {true}, ""},
+        {{shipped, sobel}, 0, {shipped + ": reads as green up (curl ", sobel + ": reads as green up (curl "},
+         {false, true}, ""},
+        {{up, down}, 1, {up + ": reads as green up (curl ", down + ": reads as green down (curl "}, {true, true}, ""},
+        {{white}, 1,
+         {white + ": can't tell (no relief that varies in both directions); of 4,096 texels, 4,096 (100.0%) are "
+                  "more than 5% off unit length and 0 (0.0%) have blue below 128"},
+         {false}, ""},
+        {{grey, down}, 2, {down + ": reads as green down (curl "}, {true},
+         "make_data: " + grey + ": is a grey picture: a normal map has red, green and blue\n"},
+        {{missing, up}, 2, {up + ": reads as green up (curl "}, {true},
+         "make_data: " + missing + ": cannot read it (No such file or directory)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{makeData, "--check"};
+        argv.insert(argv.end(), c.maps.begin(), c.maps.end());
+        SCOPED_TRACE(c.maps.front() + (c.maps.size() > 1 ? " and " + c.maps.back() : ""));
+        const ChildResult r = runChild(argv, "");
+        EXPECT_EQ(r.exitStatus, c.status);
+        EXPECT_EQ(r.err, c.err);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(r.out.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.out.size()) << r.out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(c.out[i], 0), 0u) << lines[i];
+            if (c.sound[i]) {
+                EXPECT_EQ(lines[i].substr(lines[i].size() - std::min(lines[i].size(), sound.size())), sound);
+            }
+        }
+    }
 }
 
 }  // namespace

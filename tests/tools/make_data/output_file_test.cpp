@@ -3,7 +3,8 @@
 // exact line, the status, and that nothing at OUT or IN changed (bytes, mode,
 // inode, kind, a link's text) and nothing new was left in the folder; or,
 // where the write is allowed, that the right file was replaced and kept its
-// mode.
+// mode. The table runs once with OUT a BMP's name and once with a PNG's: both
+// forms are written under the same rules.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -63,14 +64,15 @@ std::set<std::string> namesIn(const std::string& dir) {
 const std::string oldBytes = "an old file";
 
 // How a case lays out its folder: IN is in.pgm, OUT is out (or what the case
-// names); `write` is the name whose file a successful run replaces.
+// names), each with the run's ending (".png", or none); `write` is the name
+// whose file a successful run replaces.
 enum class Layout { none, file, readOnly, characterDevice, fifo, socket, folder, linkToFile, linkToNowhere,
                    sameName, linkToInput, hardLinkToInput, unwritableFolder };
 
 // Makes the case's things in `dir`; answers false with `skip` set when the
 // system will not make one (mknod in a container, say).
-bool setUp(Layout layout, const std::string& dir, uid_t owner, std::string& skip) {
-    const std::string out = dir + "/out";
+bool setUp(Layout layout, const std::string& dir, const std::string& ending, uid_t owner, std::string& skip) {
+    const std::string out = dir + "/out" + ending;
     switch (layout) {
     case Layout::none:
     case Layout::sameName:
@@ -110,113 +112,128 @@ bool setUp(Layout layout, const std::string& dir, uid_t owner, std::string& skip
     case Layout::linkToNowhere:
         return symlink("missing.bmp", out.c_str()) == 0;
     case Layout::linkToInput:
-        return symlink("in.pgm", out.c_str()) == 0;
+        return symlink(("in.pgm" + ending).c_str(), out.c_str()) == 0;
     case Layout::hardLinkToInput:
-        return link((dir + "/in.pgm").c_str(), out.c_str()) == 0;
+        return link((dir + "/in.pgm" + ending).c_str(), out.c_str()) == 0;
     case Layout::unwritableFolder:
         return mkdir((dir + "/shut").c_str(), 0755) == 0;
     }
     return false;
 }
 
+// A name of the table with the run's ending in place of its "*".
+std::string named(std::string name, const std::string& ending) {
+    const std::size_t star = name.find('*');
+    if (star != std::string::npos) name.replace(star, 1, ending);
+    return name;
+}
+
 TEST(OutputFile, EachKindOfOutIsReplacedOnlyWhenItIsARegularFileTheUserMayWrite) {
     const struct {
         const char* name;
         Layout layout;
-        const char* out;  // OUT, in the case's folder
+        const char* out;  // OUT, in the case's folder; "*" stands for the run's ending
         // The line after "make_data: OUT: ", or "" for a run that writes; for
         // the unprivileged user where that differs.
         std::string line, lineAsNobody;
         const char* written;  // the name whose file a successful run replaces
     } cases[] = {
-        {"nothing there yet", Layout::none, "out", "", "", "out"},
-        {"a file the user may write", Layout::file, "out", "", "", "out"},
-        {"a read-only file", Layout::readOnly, "out", "", "not writable (Permission denied)", "out"},
-        {"a character device", Layout::characterDevice, "out",
+        {"nothing there yet", Layout::none, "out*", "", "", "out*"},
+        {"a file the user may write", Layout::file, "out*", "", "", "out*"},
+        {"a read-only file", Layout::readOnly, "out*", "", "not writable (Permission denied)", "out*"},
+        {"a character device", Layout::characterDevice, "out*",
          "is a character device, not a regular file: it is left as it is", "same", ""},
-        {"a FIFO", Layout::fifo, "out", "is a FIFO, not a regular file: it is left as it is", "same", ""},
-        {"a socket", Layout::socket, "out", "is a socket, not a regular file: it is left as it is", "same", ""},
-        {"a folder", Layout::folder, "out", "is a folder, not a file: it is left as it is", "same", ""},
-        {"a link to a file: its target is replaced", Layout::linkToFile, "out", "", "", "target.bmp"},
-        {"a link to nowhere", Layout::linkToNowhere, "out",
+        {"a FIFO", Layout::fifo, "out*", "is a FIFO, not a regular file: it is left as it is", "same", ""},
+        {"a socket", Layout::socket, "out*", "is a socket, not a regular file: it is left as it is", "same", ""},
+        {"a folder", Layout::folder, "out*", "is a folder, not a file: it is left as it is", "same", ""},
+        {"a link to a file: its target is replaced", Layout::linkToFile, "out*", "", "", "target.bmp"},
+        {"a link to nowhere", Layout::linkToNowhere, "out*",
          "is a link to nowhere: nothing is written through it (to missing.bmp)", "same", ""},
-        {"the input by the same name", Layout::sameName, "in.pgm", "is the input (the same file as IN)", "same", ""},
-        {"a link to the input", Layout::linkToInput, "out", "is the input (the same file as IN)", "same", ""},
-        {"a hard link to the input", Layout::hardLinkToInput, "out", "is the input (the same file as IN)", "same",
+        {"the input by the same name", Layout::sameName, "in.pgm*", "is the input (the same file as IN)", "same", ""},
+        {"a link to the input", Layout::linkToInput, "out*", "is the input (the same file as IN)", "same", ""},
+        {"a hard link to the input", Layout::hardLinkToInput, "out*", "is the input (the same file as IN)", "same",
          ""},
-        {"a new name in a folder the user may not write", Layout::unwritableFolder, "shut/out", "",
-         "cannot write it (Permission denied)", "shut/out"},
+        {"a new name in a folder the user may not write", Layout::unwritableFolder, "shut/out*", "",
+         "cannot write it (Permission denied)", "shut/out*"},
     };
+    const struct {
+        const char* ending;
+        std::string mark;  // how the written file begins
+    } forms[] = {{"", "BM"}, {".png", "\x89PNG"}};
     std::vector<uid_t> users{geteuid()};
     if (geteuid() == 0) users.push_back(nobody);
-    for (const uid_t user : users) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (user == nobody ? ", as nobody" : ""));
-            const ScratchDir scratch;
-            // The program and the case's folder where the user may reach them.
-            ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-            const std::string program = scratch / "make_data";
-            std::filesystem::copy_file(MAKE_DATA_EXE, program);
-            const std::string dir = scratch / "case";
-            const std::string home = scratch / "home";
-            ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-            ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-            ASSERT_EQ(chown(dir.c_str(), user, user), 0);
-            ASSERT_EQ(chown(home.c_str(), user, user), 0);
-            const std::string in = dir + "/in.pgm";
-            ASSERT_TRUE(writeFile(in, std::string("P5\n2 2\n255\n\1\2\3\4")));
-            ASSERT_EQ(chmod(in.c_str(), 0644), 0);
-            std::string skip;
-            if (!setUp(c.layout, dir, user, skip)) {
-                ASSERT_FALSE(skip.empty()) << "could not lay out the case: " << std::strerror(errno);
-                std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
-                continue;
-            }
-            const std::string out = dir + "/" + c.out;
-            const std::set<std::string> namesBefore = namesIn(dir);
-            const Entry outBefore = look(out), inBefore = look(in);
-            const Entry writtenBefore = *c.written ? look(dir + "/" + c.written) : Entry();
+    for (const auto& form : forms) {
+        for (const uid_t user : users) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (user == nobody ? ", as nobody" : "") + ", OUT " +
+                             named(c.out, form.ending));
+                const ScratchDir scratch;
+                // The program and the case's folder where the user may reach them.
+                ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+                const std::string program = scratch / "make_data";
+                std::filesystem::copy_file(MAKE_DATA_EXE, program);
+                const std::string dir = scratch / "case";
+                const std::string home = scratch / "home";
+                ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+                ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+                ASSERT_EQ(chown(dir.c_str(), user, user), 0);
+                ASSERT_EQ(chown(home.c_str(), user, user), 0);
+                const std::string in = dir + "/in.pgm" + form.ending;  // PGM bytes: a picture is told by its bytes
+                ASSERT_TRUE(writeFile(in, std::string("P5\n2 2\n255\n\1\2\3\4")));
+                ASSERT_EQ(chmod(in.c_str(), 0644), 0);
+                std::string skip;
+                if (!setUp(c.layout, dir, form.ending, user, skip)) {
+                    ASSERT_FALSE(skip.empty()) << "could not lay out the case: " << std::strerror(errno);
+                    std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
+                    continue;
+                }
+                const std::string out = dir + "/" + named(c.out, form.ending);
+                const std::string writtenName = named(c.written, form.ending);
+                const std::set<std::string> namesBefore = namesIn(dir);
+                const Entry outBefore = look(out), inBefore = look(in);
+                const Entry writtenBefore = !writtenName.empty() ? look(dir + "/" + writtenName) : Entry();
 
-            ChildOptions options;
-            options.timeoutSeconds = 20;
-            options.extraEnv = {"HOME=" + home};
-            if (user != geteuid()) options.user = int(user);
-            const ChildResult r = runChild({program, "--height-map", in, out}, "", options);
-            ASSERT_FALSE(r.timedOut);
-            if (options.user >= 0 && (r.exitStatus == 126 || r.exitStatus == 127))
-                GTEST_SKIP() << "cannot run as the unprivileged user here";
-            std::string line = user == nobody && c.lineAsNobody != "same" ? c.lineAsNobody : c.line;
-            const std::size_t input = line.find("IN)");
-            if (input != std::string::npos) line.replace(input, 2, in);
+                ChildOptions options;
+                options.timeoutSeconds = 20;
+                options.extraEnv = {"HOME=" + home};
+                if (user != geteuid()) options.user = int(user);
+                const ChildResult r = runChild({program, "--height-map", in, out}, "", options);
+                ASSERT_FALSE(r.timedOut);
+                if (options.user >= 0 && (r.exitStatus == 126 || r.exitStatus == 127))
+                    GTEST_SKIP() << "cannot run as the unprivileged user here";
+                std::string line = user == nobody && c.lineAsNobody != "same" ? c.lineAsNobody : c.line;
+                const std::size_t input = line.find("IN)");
+                if (input != std::string::npos) line.replace(input, 2, in);
 
-            if (!line.empty()) {
-                EXPECT_EQ(r.err, "make_data: " + out + ": " + line + "\n");
-                EXPECT_EQ(r.exitStatus, 2);
-                EXPECT_TRUE(look(out) == outBefore) << "OUT changed";
+                if (!line.empty()) {
+                    EXPECT_EQ(r.err, "make_data: " + out + ": " + line + "\n");
+                    EXPECT_EQ(r.exitStatus, 2);
+                    EXPECT_TRUE(look(out) == outBefore) << "OUT changed";
+                    EXPECT_TRUE(look(in) == inBefore) << "IN changed";
+                    EXPECT_EQ(namesIn(dir), namesBefore);
+                    continue;
+                }
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(r.exitStatus, 0);
+                const std::string written = dir + "/" + writtenName;
+                const Entry after = look(written);
+                ASSERT_TRUE(S_ISREG(after.mode));
+                EXPECT_EQ(after.bytes.substr(0, form.mark.size()), form.mark);
+                // A replaced file keeps its mode; a new one gets the umask's.
+                const mode_t mask = umask(0);
+                umask(mask);
+                EXPECT_EQ(after.mode & 07777, writtenBefore.exists ? writtenBefore.mode & 07777 : 0666 & ~mask);
+                if (writtenBefore.exists) {
+                    EXPECT_NE(after.inode, writtenBefore.inode) << "written in place";
+                }
+                if (c.layout == Layout::linkToFile) {
+                    EXPECT_TRUE(look(out) == outBefore) << "the link changed";
+                }
                 EXPECT_TRUE(look(in) == inBefore) << "IN changed";
-                EXPECT_EQ(namesIn(dir), namesBefore);
-                continue;
+                std::set<std::string> namesWanted = namesBefore;
+                if (c.layout == Layout::none) namesWanted.insert(writtenName);
+                EXPECT_EQ(namesIn(dir), namesWanted) << "a temporary file was left";
             }
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.exitStatus, 0);
-            const std::string written = dir + "/" + c.written;
-            const Entry after = look(written);
-            ASSERT_TRUE(S_ISREG(after.mode));
-            EXPECT_EQ(after.bytes.substr(0, 2), "BM");
-            // A replaced file keeps its mode; a new one gets the umask's.
-            const mode_t mask = umask(0);
-            umask(mask);
-            EXPECT_EQ(after.mode & 07777, writtenBefore.exists ? writtenBefore.mode & 07777 : 0666 & ~mask);
-            if (writtenBefore.exists) {
-                EXPECT_NE(after.inode, writtenBefore.inode) << "written in place";
-            }
-            if (c.layout == Layout::linkToFile) {
-                EXPECT_TRUE(look(out) == outBefore) << "the link changed";
-            }
-            EXPECT_TRUE(look(in) == inBefore) << "IN changed";
-            std::set<std::string> namesWanted = namesBefore;
-            if (c.layout == Layout::none) namesWanted.insert("out");
-            EXPECT_EQ(namesIn(dir), namesWanted) << "a temporary file was left";
         }
     }
 }

@@ -1,8 +1,9 @@
 // Debian's two browsers, headless, driven the same way: Chromium over its
 // DevTools protocol (through a pipe) and Firefox ESR over WebDriver BiDi,
-// both through puppeteer-core, pinned in tests/web/package.json and
+// both through puppeteer-core, pinned in package.json beside this file and
 // installed from its lockfile by tools/web.sh (no browser is downloaded; the
-// browsers are Debian's own). WebGL is software in both: SwiftShader in
+// browsers are Debian's own). The page's tests, its frame-rate benchmark and
+// the picture of the page (tools/web_picture.mjs) all drive them through it. WebGL is software in both: SwiftShader in
 // Chromium, Mesa's llvmpipe in Firefox. Each browser starts with a fresh
 // profile of its own, removed when it closes; the network stays untouched.
 //
@@ -61,7 +62,7 @@ try {
   puppeteer = require('puppeteer-core');
 } catch (error) {
   throw new Error('puppeteer-core is not installed: run tools/web.sh test, which installs it ' +
-    `(npm ci in tests/web/)\n${error.message}`);
+    `(npm ci in tools/browser/)\n${error.message}`);
 }
 
 export const engines = ['chromium', 'firefox'];

@@ -1,22 +1,23 @@
 // The manual's picture of the web page, docs/web-page.png: the page in
 // headless Chromium, showing the still at the stage pictures' angle (the angle of
 // docs/stages/final.png) above its console, with the explorer's controls
-// beside it. Run by tools/web.sh picture:
+// beside it. Run by tools/web.sh picture, which builds the page first (the
+// stage pictures and the icons are tools/pictures.sh's):
 //
-//   node tests/web/web_picture.mjs OUTPUT.png
+//   node tools/web_picture.mjs OUTPUT.png
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from './browser.mjs';
-import { servePage } from '../../tools/serve_page.mjs';
+import { launchBrowser } from './browser/browser.mjs';
+import { servePage } from './serve_page.mjs';
 
 const output = process.argv[2];
 if (!output) {
-  console.error('usage: node tests/web/web_picture.mjs OUTPUT.png');
+  console.error('usage: node tools/web_picture.mjs OUTPUT.png');
   process.exit(2);
 }
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const { server, url } = await servePage(join(root, 'build-web'));
 const browser = await launchBrowser({ windowSize: '1300,1000' });
 try {

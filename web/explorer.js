@@ -1,0 +1,182 @@
+// The explorer beside the program's canvas (web/explorer.html): the view as
+// its controls and the page's address hold it, handed to the program's side
+// (web/explorer.cpp), which draws it. The view is the stage shown, turning or
+// held at an angle, and the light's x and y in the eye's coordinates. A held
+// view's pixels are kept in bumpmapPage.still for whoever checks them.
+// After web/read_back.js and web/context_loss.js, which it uses.
+(function () {
+  var page = bumpmapPage;
+  page.still = null;
+
+  var stages = ['final', 'normal', 'light', 'dot3'];
+  var stageTexts = {
+    final: 'The complete frame: unit 2 multiplies the DOT3 term by the colour picture. ' +
+      'With the plain white picture this is N \u00b7 L itself, brightest where a normal points at the light.',
+    normal: 'Unit 0 alone: the normal map on the faces, tangent-space normals stored biased ' +
+      '(red along T, green along B, blue along N). Flat tile tops are the pale blue of a normal straight along N.',
+    light: 'Unit 1 alone: its sample of the normalization cube map at the interpolated light vector, ' +
+      'the unit direction to the light at each pixel in the face\u2019s frame (red T, green B, blue N).',
+    dot3: 'Units 0 and 1: the DOT3 combiner forms 4 \u00b7 ((light \u2212 \u00bd) \u00b7 (normal \u2212 \u00bd)), ' +
+      'N \u00b7 L clamped to [0, 1]: the diffuse term before the colour picture.',
+  };
+  var view = { stage: 'final', turning: true, angle: 0, x: -2, y: 0 };
+  var programLight = { x: -2, y: 0 };
+  var running = false;
+
+  // The address's view: stage=final|normal|light|dot3, angle=DEGREES,
+  // light=X,Y, and play. A stage or an angle holds the view (at the stage
+  // pictures' angle when none is given), as the stills ?stage=final and
+  // ?stage=light that the page's tests take always have; play turns it.
+  // Answers whether the address asks for anything but the program's own
+  // frame.
+  function viewFromAddress() {
+    var query = new URLSearchParams(location.search);
+    var held = false, changed = false;
+    var stage = query.get('stage');
+    if (stages.indexOf(stage) >= 0) {
+      view.stage = stage;
+      held = true;
+    }
+    var angle = query.has('angle') ? Number(query.get('angle')) : NaN;
+    if (isFinite(angle)) held = true;
+    // The program's own angles stay below ten turns; others are brought
+    // into one, so that the cube can turn on from them.
+    if (isFinite(angle) && !(angle >= 0 && angle < 3600)) angle = ((angle % 360) + 360) % 360;
+    view.angle = isFinite(angle) ? angle : Module['_bumpmapStageAngle']();
+    var light = /^(-?[0-9.]+),(-?[0-9.]+)$/.exec(query.get('light') || '');
+    if (light && isFinite(Number(light[1])) && isFinite(Number(light[2]))) {
+      // Where the sliders reach.
+      view.x = Math.min(6, Math.max(-6, Number(light[1])));
+      view.y = Math.min(6, Math.max(-6, Number(light[2])));
+      changed = true;
+    }
+    if (query.has('play')) held = false;
+    view.turning = !held;
+    return held || changed;
+  }
+
+  function addressOfView() {
+    var query = [];
+    if (!view.turning || view.stage !== 'final') query.push('stage=' + view.stage);
+    if (!view.turning) query.push('angle=' + Number(view.angle.toFixed(2)));
+    else if (view.stage !== 'final') query.push('play');
+    if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
+    return location.pathname + (query.length ? '?' + query.join('&') : '');
+  }
+
+  function element(id) { return document.getElementById(id); }
+
+  function showAngle() {
+    var shown = ((view.angle % 360) + 360) % 360;
+    element('angle').value = shown;
+    element('angle-value').textContent = shown.toFixed(1);
+  }
+
+  function showControls() {
+    document.querySelectorAll('#explorer input[name=stage]').forEach(function (radio) {
+      radio.checked = radio.value === view.stage;
+    });
+    element('stage-text').textContent = stageTexts[view.stage];
+    element('play').textContent = view.turning ? 'Pause' : 'Play';
+    element('play').setAttribute('aria-pressed', String(view.turning));
+    showAngle();
+    element('light-x').value = view.x;
+    element('light-y').value = view.y;
+    element('light-x-value').textContent = view.x.toFixed(1);
+    element('light-y-value').textContent = view.y.toFixed(1);
+    element('share').href = addressOfView();
+  }
+
+  // Hands the view to the program's side. A held view is drawn at once, and
+  // its exact pixels are kept.
+  function showView() {
+    if (!running) return;
+    Module['_bumpmapShowView'](stages.indexOf(view.stage), view.turning ? 1 : 0, view.angle, view.x, view.y);
+    if (!view.turning && !page.contextLost) page.still = page.readBack();
+    writeAddress();
+    showControls();
+  }
+
+  // The address follows the view at most four times a second, the last
+  // change always among them: browsers refuse a page that rewrites its
+  // address at a slider's pace.
+  var addressWritten = 0, addressTimer = null;
+  function writeAddress() {
+    if (addressTimer !== null) return;
+    var wait = Math.max(0, addressWritten + 250 - performance.now());
+    function write() {
+      addressTimer = null;
+      addressWritten = performance.now();
+      history.replaceState(null, '', addressOfView());
+    }
+    if (wait === 0) write();
+    else addressTimer = setTimeout(write, wait);
+  }
+
+  // The held view drawn again and read back, for the tests.
+  page.capture = function () {
+    showView();
+    return page.still;
+  };
+
+  function setUpControls() {
+    element('explorer').addEventListener('submit', function (event) { event.preventDefault(); });
+    document.querySelectorAll('#explorer input[name=stage]').forEach(function (radio) {
+      radio.addEventListener('change', function () {
+        if (!radio.checked) return;
+        view.stage = radio.value;
+        showView();
+      });
+    });
+    element('play').addEventListener('click', function () {
+      view.turning = !view.turning;
+      if (!view.turning) view.angle = Module['_bumpmapAngle']();
+      showView();
+    });
+    element('angle').addEventListener('input', function () {
+      view.turning = false;
+      view.angle = Number(element('angle').value);
+      showView();
+    });
+    ['x', 'y'].forEach(function (axis) {
+      element('light-' + axis).addEventListener('input', function () {
+        view[axis] = Number(element('light-' + axis).value);
+        showView();
+      });
+    });
+    element('light-reset').addEventListener('click', function () {
+      view.x = programLight.x;
+      view.y = programLight.y;
+      showView();
+    });
+    // While it turns, the slider follows the angle.
+    setInterval(function () {
+      if (!running || !view.turning || page.contextLost) return;
+      view.angle = Module['_bumpmapAngle']();
+      showAngle();
+    }, 250);
+  }
+
+  // After the program's start-up: the view the address asks for (the
+  // program's own frame unless it asks for another), and the controls; when
+  // the program has ended, the view's controls are of no use.
+  function startExplorer(programRuns) {
+    if (!programRuns) {
+      ['view-stage', 'view-turn', 'view-light'].forEach(function (id) { element(id).disabled = true; });
+      return;
+    }
+    programLight = { x: Module['_bumpmapLightX'](), y: Module['_bumpmapLightY']() };
+    view.x = programLight.x;
+    view.y = programLight.y;
+    running = true;
+    if (viewFromAddress()) showView();
+    else showControls();
+    setUpControls();
+  }
+
+  page.afterStartup.push(startExplorer);
+  // A held view is drawn again, and read back, in a context given back.
+  page.afterContextRestored.push(function () {
+    if (!view.turning) showView();
+  });
+})();
