@@ -98,6 +98,10 @@ const GLenum unitTargets[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D
 
 GLuint unitsProgram = 0;
 GLint stepLocations[3];
+// The steps last handed to the program (-1: none yet), so that a frame hands
+// over only those that changed: each call is one more message to the
+// browser's GPU side.
+GLint loadedSteps[3];
 bool unitsProgramFailed = false;
 bool toldUnsupported[3];
 bool toldNotConsecutive = false;
@@ -196,6 +200,7 @@ bool makeUnitsProgram() {
         stepLocations[unit] = glGetUniformLocation(program, steps[unit]);
     }
     glUseProgram(0);
+    for (GLint& step : loadedSteps) step = -1;
     unitsProgram = program;
     unitsProgramFailed = false;
     return true;
@@ -231,15 +236,19 @@ bool activeUnitStep(GLint& step) {
     return false;
 }
 
-// Reads the three units' state into the program's uniforms. The active unit
-// is put back as it was: the queries read the environment of the active one.
+// Reads the three units' state into the program's uniforms. The queries read
+// the environment of the active unit, so each unit is made active in turn,
+// the one that was active last: it is then active again without another call.
 void loadUnitSteps() {
     const int active = activeTextureUnit();
-    for (int unit = 0; unit < 3; ++unit) {
+    int current = active;
+    for (int turn = 1; turn <= 3; ++turn) {
+        const int unit = (active + turn) % 3;
         const GLenum target = enabledTextureTarget(unit);
         GLint step = stepOff;
         if (target != 0) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            if (unit != current) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            current = unit;
             if (target != unitTargets[unit] || !activeUnitStep(step)) {
                 step = stepOff;
                 char message[96];
@@ -249,9 +258,10 @@ void loadUnitSteps() {
                 reportOnce(toldUnsupported[unit], message);
             }
         }
-        glUniform1i(stepLocations[unit], step);
+        if (step != loadedSteps[unit]) glUniform1i(stepLocations[unit], step);
+        loadedSteps[unit] = step;
     }
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + active));
+    if (current != active) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + active));
 }
 
 }  // namespace
