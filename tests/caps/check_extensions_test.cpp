@@ -2,7 +2,8 @@
 // the console are all replaced, so no window is needed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,10 +71,10 @@ protected:
     }
 
     // Every way of failing leaves the same trace: nothing, not even in the
-    // stream's buffer.
+    // stream's buffer. The capture goes on after, for a case that fails twice.
     void expectFailedQuietly() {
-        std::fflush(stdout);
-        EXPECT_EQ(capturedBytes(out), "");
+        EXPECT_EQ(stopCapture(out), "");
+        out = startCapture(1);
         EXPECT_EQ(multitexture::glActiveTextureARB, nullptr);
         EXPECT_EQ(multitexture::glClientActiveTextureARB, nullptr);
     }
@@ -81,9 +82,9 @@ protected:
 
 TEST_F(CheckExtensions, AllFourPresentSetsEntryPointsAndConfirmsOnce) {
     const bool found = checkExtensions();
-    // The line is flushed once it is complete, not left in the buffer: it is
-    // all there before anything else flushes it, and nothing follows it.
-    const std::string flushedByTheCheck = capturedBytes(out);
+    // The line is flushed once it is complete, not left in the buffer: a
+    // byte written to the descriptor itself, past C's buffer, comes after it.
+    const bool marked = write(1, "|", 1) == 1;
     const std::string written = stopCapture(out);
 
     EXPECT_TRUE(found);
@@ -91,8 +92,8 @@ TEST_F(CheckExtensions, AllFourPresentSetsEntryPointsAndConfirmsOnce) {
     EXPECT_EQ(multitexture::glClientActiveTextureARB, &fakeClientActiveTexture);
     EXPECT_EQ(procQueries,
               (std::vector<std::string>{"glActiveTextureARB", "glClientActiveTextureARB"}));
-    EXPECT_EQ(written, confirmationLine);
-    EXPECT_EQ(flushedByTheCheck, confirmationLine);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(written, confirmationLine + "|");
     // The driver's string keeps its spaces: only the working copy changed.
     EXPECT_STREQ(driverList, fullList);
 }
