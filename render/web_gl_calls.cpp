@@ -138,9 +138,6 @@ EM_JS(GLenum, enabledTextureTarget, (int unit), { return Module['bumpmapTexUnitT
 // The active unit's number, from 0.
 EM_JS(int, activeTextureUnit, (), { return Module['bumpmapActiveTexture'](); });
 
-#define BUMPMAP_TEXT(x) #x
-#define BUMPMAP_NUMBER(x) BUMPMAP_TEXT(x)
-
 const char* missingDrawingSupport() {
     const int missing = lookUpUnitRecords();
     if (missing == 0) return nullptr;
@@ -148,9 +145,9 @@ const char* missingDrawingSupport() {
     std::snprintf(message, sizeof message,
                   "emscripten's GLImmediate.TexEnvJIT.%s is missing: the page reads the texture "
                   "units' state through it, so it needs the emscripten it was written for, which "
-                  "has it (Debian's 3.1.6 or 3.1.69; this page was built with " BUMPMAP_NUMBER(
-                      __EMSCRIPTEN_major__) "." BUMPMAP_NUMBER(__EMSCRIPTEN_minor__) "." BUMPMAP_NUMBER(__EMSCRIPTEN_tiny__) ").",
-                  unitRecords[missing - 1]);
+                  "has it (Debian's 3.1.6 or 3.1.69; this page was built with %d.%d.%d).",
+                  unitRecords[missing - 1], __EMSCRIPTEN_major__, __EMSCRIPTEN_minor__,
+                  __EMSCRIPTEN_tiny__);
     return message;
 }
 
