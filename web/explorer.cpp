@@ -10,6 +10,7 @@
 
 #include "app/window.h"
 #include "bumpmap_facts.h"
+#include "render/gl_calls.h"
 #include "render/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
@@ -91,6 +92,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowLines(int frames, int lightVecto
     if (!contextLost && !turning) drawView(rotationAngle);
 }
 
+// Once the program has started, before its first frame: what any view the
+// reader may ask for needs made (web/pixel_probe.h), so that no frame waits
+// for the GPU to make it.
+extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapPrepareViews() {
+    if (!contextLost) prepareProbeAndViews();
+}
+
 // Until the reader changes the view the program's own frame goes on, noting
 // its angle.
 extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapFollowProgramFrame() {
@@ -128,16 +136,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapContextLost() {
 // The context is back, empty: everything it held is made again as start-up
 // made it (the two image textures from the pictures already read, the
 // normalization cube map, the fixed state and the viewport), without the
-// capability checks, which have said their line once. The units' program is
-// remade at the next draw. Answers false when a picture could not be
-// uploaded again.
+// capability checks, which have said their line once; the units' program,
+// and what the emulation makes at each view's first draw, as well, before
+// the first frame. Answers false when a picture could not be uploaded again.
 extern "C" EMSCRIPTEN_KEEPALIVE int bumpmapContextRestored(int width, int height) {
     forgetLostContextObjects();
     forgetProbeFramebuffer();
+    prepareDrawing();
     if (!loadTextures()) return 0;
     createNormalizationCubeMap();
     setFixedState();
     reshapeWindow(width, height);
+    prepareProbeAndViews();
     contextLost = false;
     glutIdleFunc(explorerFrame);
     glutDisplayFunc(explorerFrame);

@@ -189,6 +189,7 @@
       ['view-stage', 'view-turn', 'view-light', 'view-lines'].forEach(function (id) { element(id).disabled = true; });
       return;
     }
+    Module['_bumpmapPrepareViews']();
     programLight = { x: Module['_bumpmapLightX'](), y: Module['_bumpmapLightY']() };
     view.x = programLight.x;
     view.y = programLight.y;

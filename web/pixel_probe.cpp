@@ -28,6 +28,7 @@
 #include "scene/light_transform.h"
 #include "scene/pixel_prediction.h"
 #include "scene/stage_frame.h"
+#include "scene/tangent_frames.h"
 #include "textures/image_textures.h"
 #include "web/explorer.h"
 
@@ -109,6 +110,19 @@ void forgetProbeFramebuffer() {
     probeTexture = 0;
     probeFramebuffer = 0;
     probeFramebufferFailed = false;
+}
+
+void prepareProbeAndViews() {
+    if (!makeProbeFramebuffer()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, probeFramebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (int time = 0; time < 2; ++time) {
+        for (const StageFrame view : probedViews) drawStageFrame(view, stageAngle, explorerLight());
+        drawTangentFrames(true, true);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 // Pixel (x, y), bottom row 0, of the width x height frame the canvas shows:

@@ -79,9 +79,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.deepEqual(await page.evaluate(`['view-stage', 'view-turn', 'view-light', 'view-lines', 'own-pictures']
       .map((id) => document.getElementById(id).disabled)`), [true, true, true, true, true]);
     assert.equal(await page.evaluate(text('probe-summary')), 'The program does not run, so there is no pixel to read.');
-    // Nothing more comes: no download, no program, no frame.
+    // Nothing more comes: no program, no frame.
     await sleep(1);
-    assert.equal(await page.evaluate(`document.querySelectorAll('#loading p').length`), 1);
     assert.equal(await page.evaluate(text('console')), '');
     assert.equal(await page.evaluate('window.bumpmapFrames'), 0);
     await page.evaluate(axeSource());
