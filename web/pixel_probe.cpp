@@ -117,8 +117,12 @@ void prepareProbeAndViews() {
     glBindFramebuffer(GL_FRAMEBUFFER, probeFramebuffer);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    // The other stages draw as the program's own frame does, which is drawn
+    // here too: the emulation's vertex buffers come out as the first frame
+    // would make them.
     for (int time = 0; time < 2; ++time) {
-        for (const StageFrame view : probedViews) drawStageFrame(view, stageAngle, explorerLight());
+        drawStageFrame(StageFrame::final, stageAngle, explorerLight());
+        drawStageFrame(StageFrame::interpolatedDot3, stageAngle, explorerLight());
         drawTangentFrames(true, true);
     }
     glDisable(GL_SCISSOR_TEST);

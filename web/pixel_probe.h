@@ -6,9 +6,10 @@
 void forgetProbeFramebuffer();
 
 // Makes the probe's framebuffer, and before any frame needs it, what the
-// emulation makes at a view's first draw and asks WebGL about as it does (a
-// program for each kind of draw, with its attributes' and uniforms'
-// places, and the vertex buffers for its size): each view the explorer and
-// the probe draw (the stages, the lines) is drawn twice into one pixel of
-// the probe's framebuffer, so that no frame after it waits for the GPU.
+// emulation makes at a kind of draw's first and asks WebGL about as it does
+// (a program for it, with its attributes' and uniforms' places, and vertex
+// buffers for its size): the stages that draw from a colour array and the
+// lines over the cube, which the program's own frame does not make ready,
+// are each drawn twice into one pixel of the probe's framebuffer, so that no
+// frame after it waits for the GPU.
 void prepareProbeAndViews();
