@@ -1,4 +1,4 @@
-#include "tools/make_data/pnm_reader.h"
+#include "picture_readers/pnm_reader.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
-// Which decoder reads a file: told by its first bytes, never by its name,
-// except to name the formats that no decoder here reads.
+// Which format a file is, told by its first bytes, never by its name (except
+// to name the formats that no decoder reads), and the decoders of the two
+// formats read here.
+#include "picture_readers/picture_reader.h"
+
 #include <cctype>
 #include <cstring>
 
-#include "tools/make_data/height_picture.h"
 #include "bmp/bmp_decoder.h"
 #include "bmp/image_record.h"
-#include "tools/make_data/pnm_reader.h"
+#include "picture_readers/pnm_reader.h"
 
 namespace {
 
@@ -107,32 +109,33 @@ bool pictureSizeAllowed(int64_t width, int64_t height, std::string& reason) {
     return false;
 }
 
-namespace {
-
-bool decodeAny(const unsigned char* bytes, std::size_t size, const std::string& name, HeightPicture& picture,
-               std::string& reason) {
-    if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) return decodePng(bytes, size, picture, reason);
-    if (startsWith(bytes, size, "\xff\xd8\xff", 3)) return decodeJpeg(bytes, size, picture, reason);
-    if (startsWith(bytes, size, "BM", 2)) return decodeBmp(bytes, size, picture, reason);
-    if (startsWith(bytes, size, "P5", 2) || startsWith(bytes, size, "P6", 2))
-        return decodePnm(std::vector<unsigned char>(bytes, bytes + size), picture, reason);
-    for (const auto& format : unreadFormats) {
-        if (startsWith(bytes, size, format.mark, format.length)) {
-            reason = std::string("cannot decode it (") + format.name + "; " + readFormats + ")";
-            return false;
-        }
-    }
-    reason = std::string("cannot decode it (") + (namedLikeTga(name) ? "a TGA file" : "not a picture it reads") +
-             "; " + readFormats + ")";
-    return false;
+PictureFormat pictureFormat(const unsigned char* bytes, std::size_t size) {
+    if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) return PictureFormat::png;
+    if (startsWith(bytes, size, "\xff\xd8\xff", 3)) return PictureFormat::jpeg;
+    if (startsWith(bytes, size, "BM", 2)) return PictureFormat::bmp;
+    if (startsWith(bytes, size, "P5", 2) || startsWith(bytes, size, "P6", 2)) return PictureFormat::pnm;
+    return PictureFormat::unread;
 }
 
-}  // namespace
-
-bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
-                         HeightPicture& picture, std::string& reason) {
+bool decodeOwnFormat(const unsigned char* bytes, std::size_t size, HeightPicture& picture, std::string& reason) {
     picture = HeightPicture();
-    if (decodeAny(bytes, size, name, picture, reason)) return true;
-    picture = HeightPicture();  // nothing half decoded is handed back
-    return false;
+    bool decoded = false;
+    switch (pictureFormat(bytes, size)) {
+        case PictureFormat::bmp: decoded = decodeBmp(bytes, size, picture, reason); break;
+        case PictureFormat::pnm:
+            decoded = decodePnm(std::vector<unsigned char>(bytes, bytes + size), picture, reason);
+            break;
+        default: reason = unreadFormatReason(bytes, size, ""); break;
+    }
+    if (!decoded) picture = HeightPicture();  // nothing half decoded is handed back
+    return decoded;
+}
+
+std::string unreadFormatReason(const unsigned char* bytes, std::size_t size, const std::string& name) {
+    for (const auto& format : unreadFormats) {
+        if (startsWith(bytes, size, format.mark, format.length))
+            return std::string("cannot decode it (") + format.name + "; " + readFormats + ")";
+    }
+    return std::string("cannot decode it (") + (namedLikeTga(name) ? "a TGA file" : "not a picture it reads") +
+           "; " + readFormats + ")";
 }
