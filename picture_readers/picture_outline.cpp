@@ -152,3 +152,37 @@ bool browserMayDecode(const unsigned char* bytes, std::size_t size, std::string&
                            "", outline.format == PictureFormat::png ? "end chunk, IEND" : "end marker, EOI");
     return false;
 }
+
+std::vector<unsigned char> withoutOrientation(const unsigned char* bytes, std::size_t size) {
+    std::vector<unsigned char> file;
+    file.reserve(size);
+    const PictureFormat format = pictureFormat(bytes, size);
+    // The segments (or chunks) before the pixels, each dropped or kept; from
+    // the first scan on, or from any damage, the rest as it is.
+    std::size_t at = format == PictureFormat::jpeg ? 2 : 8, kept = 0;
+    const auto drop = [&](std::size_t end) {
+        file.insert(file.end(), bytes + kept, bytes + at);
+        kept = at = end;
+    };
+    if (format == PictureFormat::jpeg) {
+        // Markers with a length (not SOS, the first scan): C0 to FE but for D0 to D9.
+        const auto segment = [&](unsigned char m) { return m >= 0xc0 && m < 0xff && m != 0xda && !(m >= 0xd0 && m <= 0xd9); };
+        while (size - at >= 4 && bytes[at] == 0xff && segment(bytes[at + 1])) {
+            const std::size_t end = at + 2 + bigEndian(bytes + at + 2, 2);
+            if (end > size) break;
+            const bool exif = bytes[at + 1] == 0xe1 && end - at >= 10 && std::memcmp(bytes + at + 4, "Exif\0\0", 6) == 0;
+            if (exif) drop(end);
+            else at = end;
+        }
+    } else if (format == PictureFormat::png) {
+        while (size - at >= 12 && std::memcmp(bytes + at + 4, "IDAT", 4) != 0) {
+            const uint32_t length = bigEndian(bytes + at, 4);
+            if (length > size - at - 12) break;
+            const std::size_t end = at + 12 + length;
+            if (std::memcmp(bytes + at + 4, "eXIf", 4) == 0) drop(end);
+            else at = end;
+        }
+    }
+    file.insert(file.end(), bytes + kept, bytes + size);
+    return file;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture_readers/picture_reader.h"
 
@@ -27,3 +28,8 @@ PictureOutline pictureOutline(const unsigned char* bytes, std::size_t size);
 // is whole, before its end chunk, IEND). Other damage is the browser's to
 // find.
 bool browserMayDecode(const unsigned char* bytes, std::size_t size, std::string& reason);
+
+// The file without the orientation it may state, by which browsers turn a
+// picture and past which make_data's decoders read: a JPEG's Exif segments
+// (APP1), a PNG's eXIf chunk. Every other byte stays as it is.
+std::vector<unsigned char> withoutOrientation(const unsigned char* bytes, std::size_t size);

@@ -122,4 +122,39 @@ TEST(PictureOutline, GivesTheSidesThatEachHeaderStates) {
     }
 }
 
+// An orientation (Exif's tag 0x112, 6: turned a quarter), as a JPEG's APP1
+// segment and as a PNG's eXIf chunk, put into files that had none: taken out
+// again, the files are as they were; the rest of each file is never touched.
+TEST(WithoutOrientation, TakesOutExactlyTheOrientation) {
+    const ScratchDir scratch;
+    shell(scratch.path(), "convert -size 37x23 -seed 4 plasma:fractal -depth 8 -define png:exclude-chunks=all p.png && "
+                          "convert p.png -quality 90 p.jpg && convert p.png BMP3:p.bmp");
+    const std::string tiff("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    std::string exif = "\xff\xe1??Exif" + std::string(2, '\0') + tiff;
+    putBig(exif, 2, uint32_t(exif.size() - 2), 2);
+    std::string exifChunk = "????eXIf" + tiff + "????";  // the CRC is not looked at
+    putBig(exifChunk, 0, uint32_t(tiff.size()), 4);
+    const std::string png = readFile(scratch / "p.png"), jpeg = readFile(scratch / "p.jpg");
+    const std::string bmp = readFile(scratch / "p.bmp");
+    const struct {
+        const char* name;
+        std::string turned, plain;
+    } cases[] = {
+        {"JPEG", jpeg.substr(0, 2) + exif + jpeg.substr(2), jpeg},
+        {"JPEG, after its JFIF segment", jpeg.substr(0, 20) + exif + jpeg.substr(20), jpeg},
+        {"PNG", png.substr(0, 33) + exifChunk + png.substr(33), png},
+        {"PNG without", png, png},
+        {"JPEG without", jpeg, jpeg},
+        {"BMP", bmp, bmp},
+        {"JPEG cut inside its Exif segment", jpeg.substr(0, 2) + exif.substr(0, 12), jpeg.substr(0, 2) + exif.substr(0, 12)},
+    };
+    ASSERT_EQ(jpeg.substr(2, 2), "\xff\xe0");  // JFIF's APP0, 16 bytes with its marker
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> out =
+            withoutOrientation(reinterpret_cast<const unsigned char*>(c.turned.data()), c.turned.size());
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.plain);
+    }
+}
+
 }  // namespace
