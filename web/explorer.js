@@ -55,12 +55,22 @@
     return held || changed;
   }
 
+  // The other controls' parts of the address (the workshop's settings):
+  // functions answering a list of 'name=value' words, and what they call
+  // when theirs changes.
+  page.addressParts = [];
+  page.addressChanged = function () {
+    writeAddress();
+    element('share').href = addressOfView();
+  };
+
   function addressOfView() {
     var query = [];
     if (!view.turning || view.stage !== 'final') query.push('stage=' + view.stage);
     if (!view.turning) query.push('angle=' + Number(view.angle.toFixed(2)));
     else if (view.stage !== 'final') query.push('play');
     if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
+    page.addressParts.forEach(function (part) { query = query.concat(part()); });
     return location.pathname + (query.length ? '?' + query.join('&') : '');
   }
 
