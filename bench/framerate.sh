@@ -37,7 +37,8 @@ build_targets bench bumpmap empty_loop frame_counter make_data
 # (start_xvfb's -noreset).
 use_display
 
-if [ ! -f Data/white.bmp ] || [ ! -f Data/normal3.bmp ]; then
+read_facts "$build"  # the pictures' names
+if [ ! -f "Data/$BUMPMAP_COLOUR_PICTURE" ] || [ ! -f "Data/$BUMPMAP_NORMAL_MAP" ]; then
     "$build/tools/make_data/make_data" Data
 fi
 
@@ -71,7 +72,8 @@ block_of() {
         $0 ~ (" \\* .*" ENVIRON["pattern"]) { hit = 1 }'
 }
 
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" | head -n 1; }
+# figure NAME LINES: the number the counter gave as NAME=..., read strictly.
+figure() { read_number "frame_counter's $1" "$(sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2" | head -n 1)"; }
 
 if [ "${1:-}" = "--profile" ]; then
     frames=${PROFILE_FRAMES:-300}
@@ -85,7 +87,7 @@ if [ "${1:-}" = "--profile" ]; then
             valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out/callgrind.$name" \
             "$exe" </dev/null >"$out/$name.valgrind.stdout" 2>"$out/$name.valgrind.log" || true
         grep '^frame_counter:' "$out/$name.valgrind.log" || { cat "$out/$name.valgrind.log" >&2; exit 1; }
-        total=$(sed -n 's/^totals: *//p' "$out/callgrind.$name")
+        total=$(read_number "callgrind's total for $name" "$(sed -n 's/^totals: *//p' "$out/callgrind.$name")")
         echo "== $name: $frames frames, $total instructions, $((total / frames)) per frame"
         echo "-- self cost by object"
         annotate --inclusive=no "$out/callgrind.$name" |
@@ -113,14 +115,14 @@ for round in $(seq 1 "$rounds"); do
     e=$(measure "$empty" "$out/empty.$round.log")
     [ "$round" = 1 ] && sed -n 's/^renderer: /renderer: /p' "$out/empty.1.log.stdout"
     p=$(measure "$program" "$out/program.$round.log")
-    efps=$(echo "$e" | field fps)
-    pfps=$(echo "$p" | field fps)
-    pfirst=$(echo "$p" | field first_frame_ms)
-    efirst=$(echo "$e" | field first_frame_ms)
-    palloc=$(echo "$p" | field allocs_per_frame)
-    ealloc=$(echo "$e" | field allocs_per_frame)
-    pgetf=$(echo "$p" | field glGetFloatv)
-    pgeterr=$(echo "$p" | field glGetError)
+    efps=$(figure fps "$e")
+    pfps=$(figure fps "$p")
+    pfirst=$(figure first_frame_ms "$p")
+    efirst=$(figure first_frame_ms "$e")
+    palloc=$(figure allocs_per_frame "$p")
+    ealloc=$(figure allocs_per_frame "$e")
+    pgetf=$(figure glGetFloatv "$p")
+    pgeterr=$(figure glGetError "$p")
     printf 'round %d: empty %8.1f fps, program %8.1f fps, ratio %.3f; first frame %s ms (empty %s ms); allocs/frame %s (empty %s); glGetFloatv/frame %s, glGetError/frame %s\n' \
         "$round" "$efps" "$pfps" "$(echo "$pfps $efps" | awk '{print $1 / $2}')" \
         "$pfirst" "$efirst" "$palloc" "$ealloc" "$pgetf" "$pgeterr"

@@ -526,6 +526,25 @@ std::string bmpFailureReason(const BmpFailure& f) {
     return fillReason(rowOf(f.error).wording, numbers, std::size(numbers));
 }
 
+uint64_t bmpUsefulBytes(const unsigned char* bytes, std::size_t size) {
+    static_assert(bmpHeaderBytes == fileHeaderSize + infoHeaderSize + maskBytes, "every header the decoder reads");
+    BmpHeader h{};
+    BmpFailure f;
+    BmpError error = parseHeaders(bytes, size, h, f);
+    if (error == BmpError::none) error = checkFormat(h);
+    if (error == BmpError::none) error = checkDimensions(h, f);
+    if (error != BmpError::none) return size;
+    // Each part at most 4 GiB past an offset of at most 4 GiB: no overflow.
+    const uint64_t tableEnd = h.tableOffset + h.colourCount * h.tableEntrySize;
+    const uint64_t pixelsEnd = isRle(h) ? (h.imageSize != 0 ? h.dataOffset + h.imageSize : bmpMaxFileBytes)
+                                        : h.dataOffset + storedRowBytes(h) * uint64_t(h.height);
+    uint64_t useful = h.fileSize;
+    for (const uint64_t end : {tableEnd, h.dataOffset + h.imageSize, pixelsEnd})
+        if (end > useful) useful = end;
+    if (useful > bmpMaxFileBytes) useful = bmpMaxFileBytes;
+    return useful > size ? useful : size;
+}
+
 BmpError decodeDibImage(const unsigned char* bytes, std::size_t size, ImageRecord** image,
                         BmpFailure* failure) {
     *image = nullptr;

@@ -13,6 +13,9 @@ constexpr uint64_t bmpMaxOutputBytes = 256ull << 20;       // the record's pixel
 // The largest file worth reading: the pixels of a 32-bit picture at the output
 // limit, plus room for headers, a colour table and trailing bytes.
 constexpr uint64_t bmpMaxFileBytes = bmpMaxOutputBytes / 3 * 4 + (1ull << 20);
+// The first bytes of a file, which hold every header the decoder reads: the
+// file header, the 40-byte info header and the three bit-field masks.
+constexpr std::size_t bmpHeaderBytes = 14 + 40 + 12;
 // Outside these pixels-per-metre densities (0 to 25400 dpi) the header is damaged.
 constexpr int32_t bmpMaxDensity = 1000000;
 
@@ -126,6 +129,17 @@ const char* bmpErrorName(BmpError error);
 // instance "pixel data runs past the end of the file (needs 49,152 bytes at
 // offset 54, the file has 1,000)". No line end; empty for BmpError::none.
 std::string bmpFailureReason(const BmpFailure& failure);
+
+// How many bytes, from the start of a file, decodeDibImage can look at, told
+// from the file's first bmpHeaderBytes bytes (`bytes`, `size`; all of a
+// shorter file): the headers, the colour table, the pixels and every size
+// the headers state, at most bmpMaxFileBytes and at least `size`. A reader
+// need read no more: the decoder answers the same for those bytes as for
+// the whole file. Headers that it refuses are refused from these first
+// bytes, and the answer is `size`. Run-length data with no stated size runs
+// as far as its end mark, which only the rest of the file can tell: for it
+// the answer is the most the decoder ever takes, bmpMaxFileBytes.
+uint64_t bmpUsefulBytes(const unsigned char* bytes, std::size_t size);
 
 // On success sets *image to a new record (freeImageRecord releases it) and
 // answers BmpError::none. On failure leaves *image null, allocates nothing

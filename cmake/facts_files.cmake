@@ -5,6 +5,7 @@
 #   facts.json                the page's tests
 # Texts are written in ISO 8859-1, as the program writes them: in the header
 # and facts.sh as those bytes, in facts.json as the characters they stand for.
+# The page's stages, which only the page shows, are UTF-8 in facts.json.
 #
 # The top CMakeLists.txt writes them into the build folder at configure time
 # (only what changed is rewritten). Run as a script, it writes them for the
@@ -126,6 +127,63 @@ function(bumpmap_check_number name value)
   endif()
 endfunction()
 
+# A number as the facts write one: an optional minus, digits, and a point
+# with digits after it if need be (what C++, JSON, sh and HTML all read).
+function(bumpmap_check_decimal name value)
+  if(NOT "${value}" MATCHES "^-?(0|[1-9][0-9]*)([.][0-9]+)?$")
+    message(FATAL_ERROR "${name} is \"${value}\": it must be a number such as -2 or 0.1")
+  endif()
+endfunction()
+
+# The page's stages (BUMPMAP_PAGE_STAGES, one line each) as lists: out_words,
+# out_frames, out_labels and out_texts. Stops the configure, naming the line,
+# where a line is not four fields or a word or a frame is not one.
+function(bumpmap_page_stages out)
+  string(REGEX MATCHALL "[^\n]+" lines "${BUMPMAP_PAGE_STAGES}")
+  set(words "")
+  set(frames "")
+  set(labels "")
+  set(texts "")
+  foreach(line IN LISTS lines)
+    string(REPLACE "|" ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 4)
+      message(FATAL_ERROR "BUMPMAP_PAGE_STAGES: \"${line}\" is not word|frame|label|text")
+    endif()
+    list(GET fields 0 word)
+    list(GET fields 1 frame)
+    list(GET fields 2 label)
+    list(GET fields 3 text)
+    if(NOT word MATCHES "^[a-z0-9]+$" OR word IN_LIST words)
+      message(FATAL_ERROR "BUMPMAP_PAGE_STAGES: \"${word}\" is not a word of its own (a-z, 0-9)")
+    endif()
+    if(NOT frame MATCHES "^[a-zA-Z][a-zA-Z0-9]*$")
+      message(FATAL_ERROR "BUMPMAP_PAGE_STAGES: \"${frame}\" is not the name of a frame")
+    endif()
+    if(label STREQUAL "" OR text STREQUAL "")
+      message(FATAL_ERROR "BUMPMAP_PAGE_STAGES: the stage \"${word}\" has no label or no text")
+    endif()
+    list(APPEND words "${word}")
+    list(APPEND frames "${frame}")
+    list(APPEND labels "${label}")
+    list(APPEND texts "${text}")
+  endforeach()
+  list(GET frames 0 first)
+  if(NOT first STREQUAL "final")
+    message(FATAL_ERROR "BUMPMAP_PAGE_STAGES: the first stage draws ${first}, not the program's own frame (final)")
+  endif()
+  foreach(list words frames labels texts)
+    set(${out}_${list} "${${list}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# TEXT as a JSON string, characters as they are.
+function(bumpmap_json_string text out)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
 # Checks the facts and writes the three files into FOLDER.
 function(bumpmap_write_facts folder)
   if(NOT BUMPMAP_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
@@ -140,6 +198,62 @@ function(bumpmap_write_facts folder)
   foreach(size IN LISTS BUMPMAP_ICON_SIZES)
     bumpmap_check_number(BUMPMAP_ICON_SIZES "${size}")
   endforeach()
+  foreach(name BUMPMAP_COLOUR_PICTURE BUMPMAP_NORMAL_MAP)
+    if(NOT "${${name}}" MATCHES "^[A-Za-z0-9][A-Za-z0-9._-]*$")
+      message(FATAL_ERROR "${name} is \"${${name}}\": it must be a file name (letters, digits, . _ -)")
+    endif()
+  endforeach()
+  if(BUMPMAP_COLOUR_PICTURE STREQUAL BUMPMAP_NORMAL_MAP)
+    message(FATAL_ERROR "BUMPMAP_COLOUR_PICTURE and BUMPMAP_NORMAL_MAP are both \"${BUMPMAP_NORMAL_MAP}\"")
+  endif()
+  list(LENGTH BUMPMAP_LIGHT_POSITION count)
+  if(NOT count EQUAL 3)
+    message(FATAL_ERROR "BUMPMAP_LIGHT_POSITION is \"${BUMPMAP_LIGHT_POSITION}\": it must be x;y;z")
+  endif()
+  foreach(value IN LISTS BUMPMAP_LIGHT_POSITION)
+    bumpmap_check_decimal(BUMPMAP_LIGHT_POSITION "${value}")
+  endforeach()
+  foreach(name BUMPMAP_LIGHT_REACH BUMPMAP_LIGHT_STEP)
+    bumpmap_check_decimal(${name} "${${name}}")
+    if("${${name}}" MATCHES "^-|^0([.]0+)?$")
+      message(FATAL_ERROR "${name} is ${${name}}: it must be above 0")
+    endif()
+  endforeach()
+  bumpmap_check_number(BUMPMAP_ANGLE_WRAP "${BUMPMAP_ANGLE_WRAP}")
+  math(EXPR turns "${BUMPMAP_ANGLE_WRAP} % 360")
+  if(BUMPMAP_ANGLE_WRAP EQUAL 0 OR NOT turns EQUAL 0)
+    message(FATAL_ERROR "BUMPMAP_ANGLE_WRAP is ${BUMPMAP_ANGLE_WRAP}: it must be a whole number of turns (360 each)")
+  endif()
+  # The light in JSON as written; in C++ as a float literal, which needs a point.
+  set(index 0)
+  foreach(axis x y z)
+    list(GET BUMPMAP_LIGHT_POSITION ${index} light_${axis})
+    math(EXPR index "${index} + 1")
+    set(light_${axis}_cpp "${light_${axis}}")
+    if(NOT light_${axis} MATCHES "[.]")
+      string(APPEND light_${axis}_cpp ".0")
+    endif()
+  endforeach()
+  bumpmap_page_stages(stages)
+  list(TRANSFORM stages_words PREPEND "\"" OUTPUT_VARIABLE quoted)
+  list(TRANSFORM quoted APPEND "\"")
+  list(JOIN quoted ", " stage_words_cpp)
+  list(TRANSFORM stages_frames PREPEND "StageFrame::" OUTPUT_VARIABLE stage_frames_cpp)
+  list(JOIN stage_frames_cpp ", " stage_frames_cpp)
+  set(stage_rows_json "")
+  list(LENGTH stages_words count)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    set(row "")
+    foreach(field word frame label text)
+      list(GET stages_${field}s ${index} value)
+      bumpmap_json_string("${value}" value)
+      list(APPEND row "\"${field}\": ${value}")
+    endforeach()
+    list(JOIN row ", " row)
+    list(APPEND stage_rows_json "\n    {${row}}")
+  endforeach()
+  list(JOIN stage_rows_json "," stage_rows_json)
   bumpmap_text_forms(BUMPMAP_WINDOW_TITLE "${BUMPMAP_WINDOW_TITLE}" title)
   bumpmap_text_forms(BUMPMAP_CONFIRMATION_LINE "${BUMPMAP_CONFIRMATION_LINE}" line)
   list(JOIN BUMPMAP_ICON_SIZES ", " icon_list)
@@ -159,8 +273,24 @@ inline constexpr int windowWidth = @BUMPMAP_WINDOW_WIDTH@, windowHeight = @BUMPM
 // Without its line end.
 inline constexpr char confirmationLine[] = @line_cpp@;
 inline constexpr int iconSizes[] = {@icon_list@};
+// The pictures the program reads at start: their names in Data/, and their
+// paths from the folder it is started in.
+inline constexpr char colourPictureName[] = "@BUMPMAP_COLOUR_PICTURE@";
+inline constexpr char normalMapName[] = "@BUMPMAP_NORMAL_MAP@";
+inline constexpr char colourPicture[] = "Data/@BUMPMAP_COLOUR_PICTURE@";
+inline constexpr char normalMap[] = "Data/@BUMPMAP_NORMAL_MAP@";
+// The light's place in eye coordinates (x, y, z).
+inline constexpr float lightPosition[3] = {@light_x_cpp@f, @light_y_cpp@f, @light_z_cpp@f};
+// Past this many degrees the cube's angle goes back by whole turns.
+inline constexpr float angleWrap = @BUMPMAP_ANGLE_WRAP@.0f;
+// The page's stages, in the order its controls list them and number them: the
+// word for each in its address, and (for a reader that knows StageFrame,
+// scene/stage_frame.h) the frame each draws.
+inline constexpr const char* pageStageWords[] = {@stage_words_cpp@};
 
 }  // namespace facts
+
+#define BUMPMAP_PAGE_STAGE_FRAMES @stage_frames_cpp@
 ]])
   file(CONFIGURE OUTPUT "${folder}/facts.sh" @ONLY CONTENT [[
 # Written by CMake from cmake/facts.cmake, where each of these is written
@@ -174,6 +304,8 @@ BUMPMAP_WINDOW_WIDTH=@BUMPMAP_WINDOW_WIDTH@
 BUMPMAP_WINDOW_HEIGHT=@BUMPMAP_WINDOW_HEIGHT@
 BUMPMAP_CONFIRMATION_LINE=@line_sh@
 BUMPMAP_ICON_SIZES='@icon_words@'
+BUMPMAP_COLOUR_PICTURE='@BUMPMAP_COLOUR_PICTURE@'
+BUMPMAP_NORMAL_MAP='@BUMPMAP_NORMAL_MAP@'
 ]])
   file(CONFIGURE OUTPUT "${folder}/facts.json" @ONLY CONTENT [[
 {
@@ -184,7 +316,15 @@ BUMPMAP_ICON_SIZES='@icon_words@'
   "windowWidth": @BUMPMAP_WINDOW_WIDTH@,
   "windowHeight": @BUMPMAP_WINDOW_HEIGHT@,
   "confirmationLine": @line_json@,
-  "iconSizes": [@icon_list@]
+  "iconSizes": [@icon_list@],
+  "colourPicture": "@BUMPMAP_COLOUR_PICTURE@",
+  "normalMap": "@BUMPMAP_NORMAL_MAP@",
+  "lightPosition": [@light_x@, @light_y@, @light_z@],
+  "lightReach": @BUMPMAP_LIGHT_REACH@,
+  "lightStep": @BUMPMAP_LIGHT_STEP@,
+  "angleWrap": @BUMPMAP_ANGLE_WRAP@,
+  "pageStages": [@stage_rows_json@
+  ]
 }
 ]])
   # What the packages' texts need besides the plain values.

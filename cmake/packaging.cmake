@@ -1,7 +1,7 @@
 # What is installed, and where: the one description both packages are made
 # from. The Debian package installs it through debhelper's CMake steps
-# (debian/rules); the Windows zip is CPack's ZIP of the same rules
-# (tools/package.sh makes both).
+# (debian/rules); the Windows zip holds what cmake --install puts in one
+# folder (tools/package.sh makes both).
 #
 # The program reads Data/ from its working directory. On Linux the pictures
 # go to a data folder, PREFIX/share/bumpmap, the program itself to
@@ -21,7 +21,8 @@ if(NOT WIN32)
   file(RELATIVE_PATH bumpmap_launcher_to_program ${CMAKE_INSTALL_FULL_BINDIR} ${bumpmap_program})
   configure_file(packaging/bumpmap-launcher.sh.in launcher/bumpmap @ONLY)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/bumpmap DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES Data/white.bmp Data/normal3.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/bumpmap/Data)
+  install(FILES Data/${BUMPMAP_COLOUR_PICTURE} Data/${BUMPMAP_NORMAL_MAP}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bumpmap/Data)
   # The manual page and the desktop entry name the folders of this prefix;
   # the manual page also the window and the line (cmake/facts.cmake).
   configure_file(packaging/bumpmap.1.in bumpmap.1 @ONLY)
@@ -46,7 +47,7 @@ endfunction()
 install(TARGETS bumpmap RUNTIME DESTINATION .)
 # freeglut's DLL, as the build copies it beside the program.
 install(FILES $<TARGET_RUNTIME_DLLS:bumpmap> DESTINATION .)
-install(FILES Data/white.bmp Data/normal3.bmp DESTINATION Data)
+install(FILES Data/${BUMPMAP_COLOUR_PICTURE} Data/${BUMPMAP_NORMAL_MAP} DESTINATION Data)
 
 file(READ packaging/windows/README.txt.in readme)
 string(CONFIGURE "${readme}" readme @ONLY)
@@ -89,10 +90,3 @@ foreach(file ${bumpmap_text_files})
   endif()
   install(FILES ${PROJECT_BINARY_DIR}/package-text/${file} DESTINATION ${folder})
 endforeach()
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)  # one folder, named as the zip
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-include(CPack)

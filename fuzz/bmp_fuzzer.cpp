@@ -1,15 +1,36 @@
 // libFuzzer target: any bytes at all go to the decoder, which must either
 // hand back a sound record or refuse, with a reason, without leaving one
-// behind.
+// behind; and the first bmpUsefulBytes of them must get the same answer.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "bmp/bmp_decoder.h"
+
+// What a reader that stops at bmpUsefulBytes hands the decoder must get the
+// same answer as the whole input: the same error and reason, or the same
+// picture.
+void checkUsefulBytes(const uint8_t* data, size_t size, BmpError error, const BmpFailure& failure,
+                      const ImageRecord* image) {
+    const uint64_t useful = bmpUsefulBytes(data, size < bmpHeaderBytes ? size : bmpHeaderBytes);
+    if (useful >= size) return;
+    ImageRecord* part = nullptr;
+    BmpFailure partFailure;
+    if (decodeDibImage(data, size_t(useful), &part, &partFailure) != error ||
+        bmpFailureReason(partFailure) != bmpFailureReason(failure))
+        std::abort();
+    if (image != nullptr &&
+        (part->width != image->width || part->height != image->height ||
+         std::memcmp(part->pixels, image->pixels, size_t(image->width) * size_t(image->height) * 3) != 0))
+        std::abort();
+    freeImageRecord(part);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImageRecord* image = nullptr;
     BmpFailure failure;
     const BmpError error = decodeDibImage(data, size, &image, &failure);
+    checkUsefulBytes(data, size, error, failure, image);
     if (error != BmpError::none) {
         if (image != nullptr || failure.error != error || bmpMessageFor(error) == BmpMessage::none ||
             bmpFailureReason(failure).empty())

@@ -1,8 +1,11 @@
 // libFuzzer target: any bytes at all go to make_data's height-map readers
 // (PNG, JPEG, BMP, PGM and PPM), which must either hand back a sound picture
-// or refuse with a reason, and never print. A small sound picture then goes
-// through the generator, under settings taken from its bytes, and the
-// convention check, whose results must hold together whatever the picture.
+// or refuse with a reason, and never print. The bytes are read twice: held
+// whole, and as a file read through the bounded path in pieces of every
+// size (the first byte picks them), as a pipe hands them over; both must
+// come to the same answer. A small sound picture then goes through the
+// generator, under settings taken from its bytes, and the convention
+// check, whose results must hold together whatever the picture.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,8 +16,28 @@
 
 namespace {
 
+// The input as a file that hands it over in pieces of 1 to 5,000 bytes.
+struct Pieces {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+    uint32_t seed;
+};
+
+std::int64_t readPieces(void* file, unsigned char* into, std::size_t room) {
+    Pieces& p = *static_cast<Pieces*>(file);
+    p.seed = p.seed * 1103515245u + 12345u;
+    size_t count = 1 + (p.seed >> 16) % 5000;
+    if (count > room) count = room;
+    if (count > p.size - p.at) count = p.size - p.at;
+    for (size_t i = 0; i < count; ++i) into[i] = p.data[p.at + i];
+    p.at += count;
+    return std::int64_t(count);
+}
+
 // Large pictures are the readers' concern; the generator's are its edges.
 const size_t mostPixels = 1 << 14;
+const size_t mostPiecesPixels = 1 << 20;
 
 void generateAndCheck(const HeightPicture& picture, const uint8_t* data) {
     const PictureSamples samples{picture.values.data(), picture.width, picture.height, picture.channels};
@@ -48,7 +71,22 @@ void generateAndCheck(const HeightPicture& picture, const uint8_t* data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeightPicture picture;
     std::string reason;
-    if (!decodeHeightPicture(data, size, "", picture, reason)) {
+    const bool decoded = decodeHeightPicture(data, size, "", picture, reason);
+
+    // A large picture (a few bytes of run-length data make one) is read the
+    // same way again: once is enough for its seconds under the sanitizers.
+    if (!decoded || size_t(picture.width) * size_t(picture.height) <= mostPiecesPixels) {
+        Pieces pieces{data, size, 0, size > 0 ? data[0] : 0u};
+        HeightPicture read;
+        std::string readReason;
+        const PictureRead result = readPicture(readPieces, &pieces, "", read, readReason);
+        if (result == PictureRead::cannotRead || (result == PictureRead::decoded) != decoded ||
+            readReason != reason || read.values != picture.values || read.width != picture.width ||
+            read.height != picture.height)
+            std::abort();
+    }
+
+    if (!decoded) {
         if (reason.empty() || !picture.values.empty()) std::abort();
         return 0;
     }

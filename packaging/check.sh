@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that tools/package.sh made, as their users meet them:
 #
-#   packaging/check.sh [--install] DEB ZIP
+#   packaging/check.sh [--install] [--rebuild] DEB ZIP
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
@@ -15,8 +15,10 @@
 # confirmation line, alone, and show the lit cube in its window, at the size
 # cmake/facts.cmake gives it. With --install (as root) the .deb is also installed
 # with apt, started from its desktop entry and as the command in the same
-# folders, and purged again. Needs an X display (it uses Xvfb when there
-# is none).
+# folders, and purged again. With --rebuild both packages are made once
+# more, by tools/package.sh in a clean clone of the commit, and must be the
+# same bytes as DEB and ZIP; packaging/compare.sh names the files that
+# differ. Needs an X display (it uses Xvfb when there is none).
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
@@ -25,22 +27,26 @@ cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
 tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
 root=$PWD
-install=0
-if [ "${1:-}" == "--install" ]; then
-    install=1
-    shift
-fi
+install=0 rebuild=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --install) install=1; shift ;;
+        --rebuild) rebuild=1; shift ;;
+        *) break ;;
+    esac
+done
 if [ $# -ne 2 ]; then
-    echo "usage: packaging/check.sh [--install] DEB ZIP" >&2
+    echo "usage: packaging/check.sh [--install] [--rebuild] DEB ZIP" >&2
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
 use_display
 
-# The version, the window, the line and the icon sizes the packages are made
-# with (cmake/facts.cmake).
+# The version, the window, the line, the icon sizes and the pictures the
+# packages are made with (cmake/facts.cmake).
 read_facts "$root"
 version=$BUMPMAP_VERSION title=$BUMPMAP_WINDOW_TITLE
+colour=Data/$BUMPMAP_COLOUR_PICTURE normals=Data/$BUMPMAP_NORMAL_MAP
 window_width=$BUMPMAP_WINDOW_WIDTH window_height=$BUMPMAP_WINDOW_HEIGHT
 make_scratch packages
 
@@ -68,40 +74,22 @@ window_gone() {
     wait_for_no_window "$title" || fail "the window of a program that has ended is still open"
 }
 
-# The lit cube on its grey ground, in a picture of the window: in the middle
-# of the frame, grey (the DOT3 term is the same in red, green and blue),
-# light where a face or bevel turns to the light and dark where it turns
-# away, and about as much of it as of the ground.
+# What a picture of the window shows (packaging/screenshot_checks.sh).
+. packaging/screenshot_checks.sh
 check_lit_cube() {
-    local what=$1 shot=$2 middle=$scratch/middle.png
-    convert "$shot" -gravity center -crop 400x300+0+0 +repage "$middle"
-    local stats=""
-    stats=$(convert "$middle" \( +clone -fill black +opaque 'rgb(128,128,128)' -fill white \
-                -opaque 'rgb(128,128,128)' -format '%[fx:mean] ' -write info: +delete \) \
-            -colorspace HSL -channel G -separate +channel \
-            -format '%[fx:maxima] ' -write info: +delete "$middle" -colorspace gray \
-            -format '%[fx:minima] %[fx:maxima]' info:) || true
-    local ground saturation darkest lightest
-    read -r ground saturation darkest lightest <<<"$stats"
-    if awk -v g="$ground" -v s="$saturation" -v lo="$darkest" -v hi="$lightest" \
-        'BEGIN { exit !(g > 0.2 && g < 0.9 && s < 0.02 && lo < 0.2 && hi > 0.8) }'; then
-        pass "$what shows the lit cube (ground $ground of the middle, grey from $darkest to $lightest)"
+    local what=$1 measured
+    if measured=$(shows_lit_cube "$2"); then
+        pass "$what shows the lit cube ($measured)"
     else
-        fail "$what does not show the lit cube (ground $ground of the middle, saturation up to $saturation, grey from $darkest to $lightest)"
+        fail "$what does not show the lit cube ($measured)"
     fi
 }
-
-# The cube lit in red, as a colour picture of plain red makes it: red
-# where the light falls, and neither green nor blue there. The shipped white
-# picture gives no red pixel at all.
 check_red_cube() {
-    local what=$1 shot=$2 red
-    red=$(convert "$shot" -gravity center -crop 400x300+0+0 +repage \
-              -fx 'r > 0.5 && g < 0.05 && b < 0.05' -format '%[fx:mean]' info:) || true
-    if awk -v red="${red:-0}" 'BEGIN { exit !(red > 0.05) }'; then
-        pass "$what shows the cube in its own red picture ($red of the middle lit red)"
+    local what=$1 measured
+    if measured=$(shows_red_cube "$2"); then
+        pass "$what shows the cube in its own red picture ($measured)"
     else
-        fail "$what does not show the cube in its own red picture (${red:-no} part of the middle lit red)"
+        fail "$what does not show the cube in its own red picture ($measured)"
     fi
 }
 
@@ -150,15 +138,15 @@ check_command() {
     check_run "$what, started in an empty folder" "$empty" "$command"
     [ -z "$(ls -A "$empty")" ] || fail "$what wrote into the empty folder: $(ls -A "$empty")"
     check_run "$what, started in $data" "$data" "$command"
-    convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$own/Data/white.bmp"
-    cp "$data/Data/normal3.bmp" "$own/Data/"
+    convert -size 64x64 xc:'rgb(255,0,0)' BMP3:"$own/$colour"
+    cp "$data/$normals" "$own/Data/"
     CHECK_CUBE=check_red_cube check_run "$what, started in a folder with its own Data/" "$own" "$command"
-    cp "$data/Data/white.bmp" "$partial/Data/"
+    cp "$data/$colour" "$partial/Data/"
     local status=0 folder
     folder=$(cd "$partial" && pwd -P)  # as the program names it
     (cd "$partial" && exec "$command") <<<x >"$scratch/out" 2>"$scratch/err" || status=$?
     same "$what, in a folder whose Data/ lacks the normal map: the program's refusal and status" \
-        "$(printf 'Problem with texture loading\nData/normal3.bmp: not found in %s (the pictures are read from Data/ in the folder the program is started in)\nstatus 1' "$folder")" \
+        "$(printf 'Problem with texture loading\n%s: not found in %s (the pictures are read from Data/ in the folder the program is started in)\nstatus 1' "$normals" "$folder")" \
         "$(cat "$scratch/out"; echo; cat "$scratch/err"; echo "status $status")"
 }
 
@@ -185,19 +173,18 @@ check_deb() {
 /usr/bin/bumpmap
 /usr/lib/bumpmap/bumpmap
 /usr/share/applications/bumpmap.desktop
-/usr/share/bumpmap/Data/normal3.bmp
-/usr/share/bumpmap/Data/white.bmp
 /usr/share/doc/bumpmap/changelog.gz
 /usr/share/doc/bumpmap/copyright
 /usr/share/man/man1/bumpmap.1.gz
 FILES
+        echo "/usr/share/bumpmap/$colour"; echo "/usr/share/bumpmap/$normals"
         for size in $BUMPMAP_ICON_SIZES; do echo "/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
     } | sort)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
 
     local unpacked=$scratch/root
     dpkg-deb -x "$deb" "$unpacked"
-    cmp -s Data/white.bmp "$unpacked/usr/share/bumpmap/Data/white.bmp" &&
-        cmp -s Data/normal3.bmp "$unpacked/usr/share/bumpmap/Data/normal3.bmp" &&
+    cmp -s "$colour" "$unpacked/usr/share/bumpmap/$colour" &&
+        cmp -s "$normals" "$unpacked/usr/share/bumpmap/$normals" &&
         pass "the pictures are the project's" || fail "the pictures differ from Data/"
     same "the copyright file holds the licence" "$(sed -n '5,$p' LICENSE)" \
         "$(sed -n '/^License: Expat/,$p' "$unpacked/usr/share/doc/bumpmap/copyright" | sed '1d; s/^ //; s/^\.$//')"
@@ -214,7 +201,7 @@ FILES
             "$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png")"
     done
 
-    same "/usr/bin/bumpmap is the launcher, and starts the program" "#!/bin/sh exec" \
+    same "/usr/bin/bumpmap is the launcher, and starts the program" "#!/bin/sh - exec" \
         "$(head -n1 "$unpacked/usr/bin/bumpmap") $(grep -o '^exec' "$unpacked/usr/bin/bumpmap")"
     check_command "the unpacked command" "$unpacked/usr/bin/bumpmap" "$unpacked/usr/share/bumpmap"
 }
@@ -261,9 +248,9 @@ windows_dlls="advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.
 check_zip() {
     echo "== $zip"
     local folder=bumpmap-$version-win64
-    same "its files" "$(cat <<FILES
-$folder/Data/normal3.bmp
-$folder/Data/white.bmp
+    same "its files" "$(LC_ALL=C sort <<FILES
+$folder/$colour
+$folder/$normals
 $folder/LICENSE.txt
 $folder/README.txt
 $folder/bumpmap.exe
@@ -330,9 +317,32 @@ FILES
         "$(printf '%s\r\n[ exit code 0 ]\r' "$BUMPMAP_CONFIRMATION_LINE")" "$(cat "$out")"
 }
 
+# Both packages made again from the commit, in a clone of its own: the same
+# bytes, or the files that differ named.
+check_rebuild() {
+    local commit clone=$scratch/clone package again
+    commit=$(git rev-parse HEAD)
+    echo "== both packages made once more, in a clean clone of ${commit:0:12}"
+    git -c advice.detachedHead=false clone -q --no-local "$root" "$clone" &&
+        git -C "$clone" -c advice.detachedHead=false checkout -q --detach "$commit"
+    if ! (cd "$clone" && tools/package.sh </dev/null) >"$scratch/rebuild.log" 2>&1; then
+        fail "the second build failed: $(tail -n 20 "$scratch/rebuild.log")"
+        return
+    fi
+    for package in "$deb" "$zip"; do
+        again=$clone/dist/${package##*/}
+        if packaging/compare.sh "$package" "$again" >"$scratch/compare" 2>&1; then
+            pass "${package##*/}: the same bytes from a second build"
+        else
+            fail "${package##*/} differs from a second build:"$'\n'"$(cat "$scratch/compare")"
+        fi
+    done
+}
+
 check_deb
 [ $install -eq 0 ] || check_install
 check_zip
+[ $rebuild -eq 0 ] || check_rebuild
 if [ $failures -ne 0 ]; then
     echo "$failures package checks failed" >&2
     exit 1

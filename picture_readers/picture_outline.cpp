@@ -148,8 +148,8 @@ bool browserMayDecode(const unsigned char* bytes, std::size_t size, std::string&
     const Ending ending =
         outline.format == PictureFormat::png ? pngEnding(bytes, size) : walkJpeg(bytes, size).ending;
     if (ending != Ending::beforePixels && ending != Ending::beforeEndMark) return true;
-    reason = stoppedReason(true, ending == Ending::beforeEndMark,
-                           "", outline.format == PictureFormat::png ? "end chunk, IEND" : "end marker, EOI");
+    reason = stoppedReason(PictureInput(), true, ending == Ending::beforeEndMark, "",
+                           outline.format == PictureFormat::png ? "end chunk, IEND" : "end marker, EOI");
     return false;
 }
 

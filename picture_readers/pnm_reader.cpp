@@ -34,10 +34,6 @@ bool readNumber(const std::vector<unsigned char>& bytes, std::size_t& at, long l
 
 }  // namespace
 
-bool looksLikePnm(const std::vector<unsigned char>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
-}
-
 bool readPnmHeader(const std::vector<unsigned char>& bytes, PnmHeader& header, std::string& reason) {
     std::size_t at = 2;
     header.channels = bytes[1] == '5' ? 1 : 3;

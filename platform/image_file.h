@@ -3,6 +3,7 @@
 // (a folder, a named pipe with no writer, a device that never ends), these
 // answer at once: only a regular file is read.
 #include <cstddef>
+#include <string>
 
 #include "bmp/bmp_decoder.h"  // BmpMessage, bmpMaxFileBytes
 
@@ -22,7 +23,10 @@ enum class DibFileError { DIB_FILE_ERRORS(DIB_FILE_ERROR_ENUMERATOR) };
 #undef DIB_FILE_ERROR_ENUMERATOR
 
 // True when NAME exists and may be opened for reading now. Never blocks.
-bool canOpenForReading(const char* name);
+// When not, `why` (if given) says why in a few words: the system's reason
+// ("Permission denied", "Too many levels of symbolic links"), or what lies
+// there when that is the reason ("a socket, not a file").
+bool canOpenForReading(const char* name, std::string* why = nullptr);
 
 // Reads the whole of a regular file into a buffer from malloc, which the
 // caller frees; on failure *bytes stays null. Errors: cannotRead,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/whole_file.h"
 
@@ -36,9 +37,17 @@ DibFileError readOpenFile(int fd, unsigned char** bytes, std::size_t* size) {
 
 }  // namespace
 
-bool canOpenForReading(const char* name) {
+bool canOpenForReading(const char* name, std::string* why) {
     const int fd = openWithoutBlocking(name);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info;
+        // A socket cannot be opened at all: the system's reason for it
+        // ("No such device or address") would only mislead.
+        if (why != nullptr)
+            *why = stat(name, &info) == 0 && S_ISSOCK(info.st_mode) ? "a socket, not a file" : std::strerror(error);
+        return false;
+    }
     close(fd);
     return true;
 }

@@ -16,9 +16,13 @@ using ReadSome = std::int64_t (*)(void* file, unsigned char* into, std::size_t r
 // Reads a regular file whose size was `fileBytes` when it was opened into a
 // buffer from malloc, which the caller frees; on failure *bytes stays null
 // and *size 0. A size over bmpMaxFileBytes is refused (fileTooLarge) and an
-// empty file too (emptyFile), both before anything is read; a file that
-// shrinks meanwhile gives what it still held, and one that grows only its
-// first `fileBytes` bytes. Errors: emptyFile, fileTooLarge, outOfMemory, and
-// cannotRead when a read fails or answers more than it was given room for.
+// empty file too (emptyFile), both before anything is read. Then the first
+// bytes decide how much more is read: what the decoder can use of a file
+// that begins with them (bmpUsefulBytes), so that a file never costs more
+// memory than the picture its headers describe, and one that is no picture
+// costs only its headers. A file that shrinks meanwhile gives what it still
+// held, and one that grows only its first `fileBytes` bytes. Errors:
+// emptyFile, fileTooLarge, outOfMemory, and cannotRead when a read fails or
+// answers more than it was given room for.
 DibFileError readWholeFile(std::uint64_t fileBytes, ReadSome readSome, void* file,
                            unsigned char** bytes, std::size_t* size);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/whole_file.h"
 
@@ -44,11 +45,27 @@ DibFileError readOpen(HANDLE file, unsigned char** bytes, std::size_t* size) {
     return readWholeFile(static_cast<std::uint64_t>(length.QuadPart), readSome, file, bytes, size);
 }
 
+// The system's own words for an error, without the full stop and line end
+// that end them.
+std::string systemReason(DWORD error) {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.' ||
+                          text[length - 1] == ' '))
+        --length;
+    if (length == 0) return "system error " + std::to_string(error);
+    return std::string(text, length);
+}
+
 }  // namespace
 
-bool canOpenForReading(const char* name) {
+bool canOpenForReading(const char* name, std::string* why) {
     const HANDLE file = openShared(name);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        if (why != nullptr) *why = systemReason(GetLastError());
+        return false;
+    }
     CloseHandle(file);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "scene/cube_tables.h"
 
+#include "bumpmap_facts.h"
+
 // Face f owns vertices 4f to 4f + 3, counter-clockwise seen from outside, so
 // every face is a front face under OpenGL's default winding.
 const GLint cubeVertices[cubeVertexCount][3] = {
@@ -34,6 +36,7 @@ const GLfloat tangentFrames[cubeFaceCount][3][3] = {
     {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},    // left
 };
 
-// Two units left of the eye and two in front of it, between viewer and cube;
-// it stays fixed to the viewer while the cube turns.
-const GLfloat lightPosition[4] = {-2, 0, -2, 1};
+// A point (w = 1) where cmake/facts.cmake puts it; it stays fixed to the
+// viewer while the cube turns.
+const GLfloat lightPosition[4] = {facts::lightPosition[0], facts::lightPosition[1],
+                                  facts::lightPosition[2], 1};

@@ -2,6 +2,7 @@
 
 #include <GL/freeglut_std.h>
 
+#include "bumpmap_facts.h"
 #include "render/gl_calls.h"
 #include "scene/cube_tables.h"
 #include "scene/light_transform.h"
@@ -14,7 +15,7 @@ float rotationAngle = 0.0f;
 // size still resolves the 0.05 step to within a quarter of a percent, while an
 // ever-growing sum would stop the cube for good at 2^20 degrees, where 0.05 is
 // less than half a unit in the last place.
-static const float wrapBound = 3600.0f;  // ten turns
+static const float wrapBound = facts::angleWrap;  // whole turns (cmake/facts.cmake)
 
 float nextRotationAngle(float angle) {
     angle += 0.05f;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "platform/dib_loader.h"
 #include "platform/image_file.h"
 #include "platform/system.h"
@@ -24,13 +25,25 @@ static void reportMissing(const char* fileName) {
     std::fflush(stderr);
 }
 
+// Something is there that may not be opened: a file the user may not read,
+// a link that loops, a socket. Standard error says which and why; as for a
+// missing file, no box is shown.
+static void reportUnopened(const char* fileName, const std::string& why) {
+    std::fprintf(stderr, "%s: cannot be opened (%s)\n", fileName, why.c_str());
+    std::fflush(stderr);
+}
+
 ImageRecord* loadBitmap(const char* fileName) {
     if (fileName == nullptr) return nullptr;
-    // A file that is there but may not be opened gets no message: the caller
-    // reports the failure. The probe never blocks, so a named pipe in the
-    // file's place gets as far as the loader, which refuses it.
-    if (!canOpenForReading(fileName)) {
-        if (fileIsMissing(fileName)) reportMissing(fileName);
+    // A file that may not be opened gets no box: the caller reports the
+    // failure. The probe never blocks, so a named pipe in the file's place
+    // gets as far as the loader, which refuses it.
+    std::string why;
+    if (!canOpenForReading(fileName, &why)) {
+        if (fileIsMissing(fileName))
+            reportMissing(fileName);
+        else
+            reportUnopened(fileName, why);
         return nullptr;
     }
     return loadDibImage(fileName);
@@ -51,9 +64,9 @@ static void uploadImage(GLuint texture, const ImageRecord* image) {
 }
 
 int loadTextures() {
-    ImageRecord* colour = loadBitmap("Data/white.bmp");
+    ImageRecord* colour = loadBitmap(facts::colourPicture);
     if (colour == nullptr) return 0;
-    ImageRecord* normals = loadBitmap("Data/normal3.bmp");
+    ImageRecord* normals = loadBitmap(facts::normalMap);
     if (normals == nullptr) {
         freeImageRecord(colour);  // nothing taken is kept on the way out
         return 0;

@@ -18,7 +18,8 @@
 # version, building a CMake preset with every core (or BUMPMAP_BUILD_DIR,
 # for the scripts that take a build folder), at_exit and the scratch
 # folder that goes with the script, the X display (the one in DISPLAY if it
-# answers, else a private Xvfb), and waiting for the program's window.
+# answers, else a private Xvfb), waiting for the program's window, and
+# reading a number that a tool prints.
 #
 # Written for sh as dash and bash run it, so that sh scripts source it as
 # bash ones do. Every script lives one folder below the project's, which is
@@ -206,6 +207,30 @@ wait_for_no_window() {
         [ "$(date +%s)" -lt "$_bumpmap_deadline" ] || return 1
         sleep 0.1
     done
+}
+
+# read_number WHAT TEXT: prints TEXT when the whole of it is one decimal
+# number (12, -0.5, .25, 1e-05, as tools print them) and returns 0. Anything
+# else, an empty text, a word or a line before or after the number, two
+# numbers, is refused with status 1 and one line on standard error:
+#   WHAT: expected one number, got "list\n0.0878"
+# (line ends shown as \n). Every figure the scripts read from a tool's
+# output goes through it, so that a tool whose output changes makes a check
+# fail rather than compare text as if it were a number and pass: ImageMagick
+# 7, for one, prints "list" and a line end before the figure of an -fx.
+read_number() {
+    case $2 in
+        "" | *[!0-9.eE+-]*) ;;
+        *)
+            if printf '%s\n' "$2" | grep -Eqx -- '-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?'; then
+                printf '%s\n' "$2"
+                return 0
+            fi
+            ;;
+    esac
+    _bumpmap_shown=$(printf '%s.' "$2" | awk 'NR > 1 { printf "%s", "\\n" } { printf "%s", $0 }')
+    printf '%s: expected one number, got "%s"\n' "$1" "${_bumpmap_shown%.}" >&2
+    return 1
 }
 
 # read_facts FOLDER: sets what cmake/facts.cmake writes once as shell

@@ -57,8 +57,9 @@ grep -q "$frames frames drawn" "$log" || { cat "$log" >&2; echo "the program did
 work="$scratch/work"
 mkdir "$work"
 mkdir "$work/Data"
-cp Data/white.bmp "$work/Data/"
-head -c 1000 Data/normal3.bmp >"$work/Data/normal3.bmp"
+read_facts "$build"  # the pictures' names
+cp "Data/$BUMPMAP_COLOUR_PICTURE" "$work/Data/"
+head -c 1000 "Data/$BUMPMAP_NORMAL_MAP" >"$work/Data/$BUMPMAP_NORMAL_MAP"
 log="$scratch/failure.log"
 echo "== start-up with a cut-short normal map"
 (cd "$work" && memcheck "$log" 1 "$build/app/bumpmap")

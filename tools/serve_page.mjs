@@ -11,10 +11,18 @@
 // spelling, a backslash or NUL, a link that leads out, a device or a FIFO -
 // is answered 404 alike, so that a request learns nothing about what lies
 // outside. A bad folder or port, at the start, is one line and status 2.
+//
+// A client cannot hold the server: a response that sends nothing for
+// `stallSeconds` (30) - its client has stopped reading - is cut off, and its
+// memory and descriptors (the socket's and the file's) are returned; and a
+// reply whose file gives fewer bytes than its Content-Length promised (the
+// file was cut short meanwhile) ends its connection, so that a client on a
+// kept-alive connection never reads the next reply as the rest of this one.
 import { createServer } from 'node:http';
 import { constants, existsSync, realpathSync } from 'node:fs';
 import { open, readlink, realpath, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
+import { Transform } from 'node:stream';
 import { pipeline } from 'node:stream/promises';
 import { fileURLToPath } from 'node:url';
 
@@ -87,6 +95,28 @@ async function openFile(root, path) {
   return null;
 }
 
+// How long a response may go without sending a byte. A browser that reads,
+// however slowly, never comes near it; a client that asks for a file and
+// stops reading would otherwise hold the socket, the file and their
+// buffers for ever.
+const stallSeconds = 30;
+
+// Passes the file's bytes on, and fails the transfer at its end unless they
+// were exactly the `size` promised: the pipeline then destroys the response
+// instead of ending it.
+function promisedLength(size) {
+  let sent = 0;
+  return new Transform({
+    transform(chunk, encoding, done) {
+      sent += chunk.length;
+      done(null, chunk);
+    },
+    flush(done) {
+      done(sent === size ? null : new Error(`the file gave ${sent} of the ${size} bytes promised`));
+    },
+  });
+}
+
 function checkPort(port) {
   const text = String(port);
   const number = /^\d{1,5}$/.test(text) ? Number(text) : NaN;
@@ -144,9 +174,10 @@ async function answerRequest(root, request, response) {
   }
   // As many bytes as Content-Length promised, however the file grows; a
   // client that goes away, or a file cut short meanwhile, ends the
-  // transfer (the client sees it short) and closes the file.
+  // transfer and its connection (the client sees it short) and closes the
+  // file.
   try {
-    await pipeline(file.createReadStream({ start: 0, end: size - 1 }), response);
+    await pipeline(file.createReadStream({ start: 0, end: size - 1 }), promisedLength(size), response);
   } catch {
     response.destroy();
   }
@@ -154,8 +185,9 @@ async function answerRequest(root, request, response) {
 
 // Starts serving; resolves to the server and its address, for instance
 // http://127.0.0.1:8000/. Rejects with a ServeError for a folder that is not
-// one or a port that cannot be had.
-export async function servePage(folder, port = 0) {
+// one or a port that cannot be had. `options.stallSeconds` sets the stall
+// bound (the tests shorten it).
+export async function servePage(folder, port = 0, options = {}) {
   port = checkPort(port);
   const root = await checkFolder(folder);
   const server = createServer((request, response) => {
@@ -164,6 +196,10 @@ export async function servePage(folder, port = 0) {
       else answer(request, response, 500, 'Server error\n');
     });
   });
+  // A socket with no traffic either way for this long is destroyed: with no
+  // 'timeout' listener, that is what the server does with it. Between
+  // requests, the shorter keep-alive timeout closes it first.
+  server.setTimeout((options.stallSeconds ?? stallSeconds) * 1000);
   await new Promise((done, fail) => {
     const failed = (error) => fail(listenError(error, port));
     server.once('error', failed);

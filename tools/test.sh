@@ -9,6 +9,11 @@
 #   tools/test.sh                one line a step, how many tests passed, and
 #                                where the full output is: build/test.log
 #   tools/test.sh --verbose      the full output as well, as it comes
+#   tools/test.sh PRESET...      the suite built and run with each CMake
+#                                preset named instead: clang (built with
+#                                clang) and release (optimised, as Debian's
+#                                package is), for instance; with --verbose
+#                                too; the output in build/test-PRESET....log
 #
 # A step that fails shows the end of its output (a test run, the tests that
 # failed); every test run goes ahead even when one before it failed.
@@ -18,17 +23,28 @@
 # is used; otherwise a private Xvfb), TMPDIR (the tests' scratch files).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
-verbose=0
+# The test presets of CMakePresets.json (its last list), known before
+# anything is run.
+test_presets=$(sed -n '/"testPresets"/,$p' "$bumpmap_root/CMakePresets.json" | sed -n 's/.*"name": "\([^"]*\)".*/\1/p')
+verbose=0 presets=()
 for argument in "$@"; do
     case $argument in
         --verbose) verbose=1 ;;
-        *) echo "$0: unknown argument $(quoted "$argument"): it takes --verbose alone (see --help)" >&2; exit 2 ;;
+        *)
+            if [[ $argument == -* ]] || ! grep -qx -- "$argument" <<<"$test_presets"; then
+                echo "$0: unknown argument $(quoted "$argument"): it takes --verbose and test presets ($(paste -sd' ' <<<"$test_presets")) (see --help)" >&2
+                exit 2
+            fi
+            presets+=("$argument")
+            ;;
     esac
 done
 cd "$bumpmap_root"
 jobs=$(nproc)
 mkdir -p build
+# The presets' runs have a log of their own: the suite's stays.
 log=$PWD/build/test.log
+[ ${#presets[@]} -eq 0 ] || log=$PWD/build/test-$(IFS=-; echo "${presets[*]}").log
 : >"$log"
 
 # step NAME COMMAND...: runs COMMAND with its output in the log (shown as
@@ -72,11 +88,11 @@ passed=0 failed=0 skipped=0 runs_failed=0
 test_run() {
     local status=0 total failures skips
     step "$@" || status=$?
-    # ctest counts a skipped test among the passed ones.
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$step_output" | tail -n 1)
-    failures=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$step_output" | tail -n 1)
+    # ctest counts a skipped test among the passed ones. Its two counts are
+    # read strictly: none, or anything but a number, is no count.
     skips=$(grep -c '(Skipped)$' "$step_output" || true)
-    if [ -z "$total" ]; then
+    if ! total=$(read_number "ctest's count" "$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$step_output" | tail -n 1)" 2>/dev/null) ||
+        ! failures=$(read_number "ctest's failures" "$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$step_output" | tail -n 1)" 2>/dev/null); then
         echo "FAILED (status $status, $step_seconds s): ctest gave no count; the end of its output:"
         tail -n 25 "$step_output" | sed 's/^/    /'
         runs_failed=$((runs_failed + 1))
@@ -90,8 +106,31 @@ test_run() {
     fi
 }
 
+# The totals over the runs, last; the status is the run's.
+finish() {
+    rm -f "$step_output"
+    echo "The full output: $log"
+    echo "$passed passed, $failed failed, $skipped skipped"
+    [ $failed -eq 0 ] && [ $runs_failed -eq 0 ]
+}
+
 [ $verbose -eq 1 ] || echo "tools/test.sh: each step's output goes to $log"
 must "install what is missing" tools/install-deps.sh
+
+# The presets named, each configured and built, then tested.
+if [ ${#presets[@]} -gt 0 ]; then
+    for preset in "${presets[@]}"; do
+        must "configure ($preset)" cmake --preset "$preset"
+        must "build ($preset)" build_preset "$preset"
+    done
+    use_display
+    for preset in "${presets[@]}"; do
+        test_run "tests ($preset)" ctest --preset "$preset" -j"$jobs"
+    done
+    finish
+    exit
+fi
+
 must "configure (build/)" cmake --preset default
 # What configure leaves out (the BMP suite's cases, without the suite) is
 # worth a line here.
@@ -111,8 +150,4 @@ use_display
 test_run "tests" ctest --preset default -j"$jobs"
 test_run "tests under ASan and UBSan" ctest --preset sanitize -j"$jobs"
 GALLIUM_DRIVER=softpipe test_run "window tests on softpipe" ctest --preset default -L gl -j"$jobs"
-rm -f "$step_output"
-
-echo "The full output: $log"
-echo "$passed passed, $failed failed, $skipped skipped"
-[ $failed -eq 0 ] && [ $runs_failed -eq 0 ]
+finish

@@ -78,7 +78,15 @@ cross_build() {
 }
 
 build_deps() {
-    mkdir -p "$deps"
+    # Made anew when the toolchain file has changed since: its settings
+    # reach the DLL that the zip ships.
+    local toolchain
+    toolchain=$(sha256sum <"$root/cmake/mingw-w64-x86_64.cmake")
+    if [ "$(cat "$deps/toolchain.sha256" 2>/dev/null)" != "$toolchain" ]; then
+        rm -rf "$deps"
+        mkdir -p "$deps"
+        echo "$toolchain" >"$deps/toolchain.sha256"
+    fi
     if [ ! -f "$deps/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
         echo "Building freeglut for Windows from Debian's source package"
         rm -rf "$deps/src" && mkdir -p "$deps/src"

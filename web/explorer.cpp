@@ -1,4 +1,4 @@
-// The page's explorer (web/page.js drives it): the program's frame drawn with
+// The page's explorer (web/explorer.js drives it): the program's frame drawn with
 // one stage of its texture units alone, at an angle the reader holds or as
 // it turns, with the light where the reader moves it; and the frame brought
 // back after the browser has taken the WebGL context away and given it back.
@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include "app/window.h"
+#include "bumpmap_facts.h"
 #include "render/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
@@ -18,13 +19,9 @@
 
 namespace {
 
-// What the canvas shows, in the order the page numbers them.
-constexpr StageFrame pageStages[] = {
-    StageFrame::final,         // 0
-    StageFrame::normalMap,     // 1
-    StageFrame::lightVectors,  // 2
-    StageFrame::dot3,          // 3
-};
+// What the canvas shows, in the order the page numbers its stages (the facts'
+// list, cmake/facts.cmake): the first is the program's own frame.
+constexpr StageFrame pageStages[] = {BUMPMAP_PAGE_STAGE_FRAMES};
 constexpr int pageStageCount = sizeof pageStages / sizeof pageStages[0];
 
 StageFrame shownStage = StageFrame::final;
@@ -71,6 +68,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowView(int stage, int turn, float 
 
 // The angle of the frame shown last, for the page's slider.
 extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapAngle() { return rotationAngle; }
+
+// The bound the program's angles stay below, for the page's address.
+extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapAngleWrap() { return facts::angleWrap; }
 
 // The angle of the stage pictures (docs/stages/), for a still asked for
 // without one.

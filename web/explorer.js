@@ -8,46 +8,49 @@
   var page = bumpmapPage;
   page.still = null;
 
-  var stages = ['final', 'normal', 'light', 'dot3'];
-  var stageTexts = {
-    final: 'The complete frame: unit 2 multiplies the DOT3 term by the colour picture. ' +
-      'With the plain white picture this is N \u00b7 L itself, brightest where a normal points at the light.',
-    normal: 'Unit 0 alone: the normal map on the faces, tangent-space normals stored biased ' +
-      '(red along T, green along B, blue along N). Flat tile tops are the pale blue of a normal straight along N.',
-    light: 'Unit 1 alone: its sample of the normalization cube map at the interpolated light vector, ' +
-      'the unit direction to the light at each pixel in the face\u2019s frame (red T, green B, blue N).',
-    dot3: 'Units 0 and 1: the DOT3 combiner forms 4 \u00b7 ((light \u2212 \u00bd) \u00b7 (normal \u2212 \u00bd)), ' +
-      'N \u00b7 L clamped to [0, 1]: the diffuse term before the colour picture.',
-  };
-  var view = { stage: 'final', turning: true, angle: 0, x: -2, y: 0 };
-  var programLight = { x: -2, y: 0 };
+  function element(id) { return document.getElementById(id); }
+
+  // The stages, one choice each, as web/page.cmake writes them from the
+  // facts: a radio's value is the word that names the stage in the address,
+  // its data-number the number the program's side knows it by (0 is the
+  // program's own frame), its data-text what the stage shows.
+  var stages = Object.create(null);
+  document.querySelectorAll('#view-stage input[name=stage]').forEach(function (radio) {
+    stages[radio.value] = radio;
+  });
+  var ownStage = document.querySelector('#view-stage input[data-number="0"]').value;
+
+  // The light at start and after "Put the light back" is the program's, and
+  // the view's light starts there (both asked of the program at start-up).
+  var view = { stage: ownStage, turning: true, angle: 0, x: 0, y: 0 };
+  var programLight = { x: 0, y: 0 };
   var running = false;
 
-  // The address's view: stage=final|normal|light|dot3, angle=DEGREES,
+  // The address's view: stage=WORD (a stage's word), angle=DEGREES,
   // light=X,Y, and play. A stage or an angle holds the view (at the stage
-  // pictures' angle when none is given), as the stills ?stage=final and
-  // ?stage=light that the page's tests take always have; play turns it.
-  // Answers whether the address asks for anything but the program's own
-  // frame.
+  // pictures' angle when none is given: the page's tests take their stills
+  // of the program's frame so); play turns it. Answers whether the address
+  // asks for anything but the program's own frame.
   function viewFromAddress() {
     var query = new URLSearchParams(location.search);
     var held = false, changed = false;
     var stage = query.get('stage');
-    if (stages.indexOf(stage) >= 0) {
+    if (stage !== null && stage in stages) {
       view.stage = stage;
       held = true;
     }
     var angle = query.has('angle') ? Number(query.get('angle')) : NaN;
     if (isFinite(angle)) held = true;
-    // The program's own angles stay below ten turns; others are brought
-    // into one, so that the cube can turn on from them.
-    if (isFinite(angle) && !(angle >= 0 && angle < 3600)) angle = ((angle % 360) + 360) % 360;
+    // The program's own angles stay below the bound it wraps them at; others
+    // are brought into one turn, so that the cube can turn on from them.
+    if (isFinite(angle) && !(angle >= 0 && angle < Module['_bumpmapAngleWrap']())) {
+      angle = ((angle % 360) + 360) % 360;
+    }
     view.angle = isFinite(angle) ? angle : Module['_bumpmapStageAngle']();
     var light = /^(-?[0-9.]+),(-?[0-9.]+)$/.exec(query.get('light') || '');
     if (light && isFinite(Number(light[1])) && isFinite(Number(light[2]))) {
-      // Where the sliders reach.
-      view.x = Math.min(6, Math.max(-6, Number(light[1])));
-      view.y = Math.min(6, Math.max(-6, Number(light[2])));
+      view.x = withinSlider('light-x', Number(light[1]));
+      view.y = withinSlider('light-y', Number(light[2]));
       changed = true;
     }
     if (query.has('play')) held = false;
@@ -64,17 +67,20 @@
     element('share').href = addressOfView();
   };
 
+  // A value brought within where the slider `id` reaches.
+  function withinSlider(id, value) {
+    return Math.min(Number(element(id).max), Math.max(Number(element(id).min), value));
+  }
+
   function addressOfView() {
     var query = [];
-    if (!view.turning || view.stage !== 'final') query.push('stage=' + view.stage);
+    if (!view.turning || view.stage !== ownStage) query.push('stage=' + view.stage);
     if (!view.turning) query.push('angle=' + Number(view.angle.toFixed(2)));
-    else if (view.stage !== 'final') query.push('play');
+    else if (view.stage !== ownStage) query.push('play');
     if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
     page.addressParts.forEach(function (part) { query = query.concat(part()); });
     return location.pathname + (query.length ? '?' + query.join('&') : '');
   }
-
-  function element(id) { return document.getElementById(id); }
 
   function showAngle() {
     var shown = ((view.angle % 360) + 360) % 360;
@@ -83,10 +89,8 @@
   }
 
   function showControls() {
-    document.querySelectorAll('#explorer input[name=stage]').forEach(function (radio) {
-      radio.checked = radio.value === view.stage;
-    });
-    element('stage-text').textContent = stageTexts[view.stage];
+    stages[view.stage].checked = true;
+    element('stage-text').textContent = stages[view.stage].dataset.text;
     element('play').textContent = view.turning ? 'Pause' : 'Play';
     element('play').setAttribute('aria-pressed', String(view.turning));
     showAngle();
@@ -101,7 +105,8 @@
   // its exact pixels are kept.
   function showView() {
     if (!running) return;
-    Module['_bumpmapShowView'](stages.indexOf(view.stage), view.turning ? 1 : 0, view.angle, view.x, view.y);
+    Module['_bumpmapShowView'](Number(stages[view.stage].dataset.number), view.turning ? 1 : 0, view.angle,
+                               view.x, view.y);
     if (!view.turning && !page.contextLost) page.still = page.readBack();
     writeAddress();
     showControls();
@@ -131,7 +136,7 @@
 
   function setUpControls() {
     element('explorer').addEventListener('submit', function (event) { event.preventDefault(); });
-    document.querySelectorAll('#explorer input[name=stage]').forEach(function (radio) {
+    document.querySelectorAll('#view-stage input[name=stage]').forEach(function (radio) {
       radio.addEventListener('change', function () {
         if (!radio.checked) return;
         view.stage = radio.value;

@@ -86,7 +86,7 @@
       }
     });
     if (!programRuns || shown) return;
-    var name = 'Data/normal3.bmp', bmp;
+    var name = element('workshop').dataset.normalMap, bmp;
     try {
       bmp = FS.readFile(name);
     } catch (error) {

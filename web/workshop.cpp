@@ -106,11 +106,7 @@ EMSCRIPTEN_KEEPALIVE int workshopBrowserMayDecode(const unsigned char* bytes, st
 // or refused (0) with make_data's reason, naming an unread format by its marks
 // or by `name`.
 EMSCRIPTEN_KEEPALIVE int workshopDecode(const unsigned char* bytes, std::size_t size, const char* name) {
-    if (pictureFormat(bytes, size) == PictureFormat::unread) {
-        text = unreadFormatReason(bytes, size, name);
-        return 0;
-    }
-    return decodeOwnFormat(bytes, size, picture, text) ? answerSides(picture) : 0;
+    return decodePictureWith(bytes, size, name, LibraryDecoders(), picture, text) ? answerSides(picture) : 0;
 }
 
 // The pixels the browser decoded a PNG or JPEG into, R, G, B, A, top row
@@ -132,10 +128,10 @@ EMSCRIPTEN_KEEPALIVE void workshopTakePixels(const unsigned char* rgba, int widt
 }
 
 // The held picture's normal map under the settings: its BMP file (what
-// make_data writes for OUT Data/normal3.bmp) and its texels, and three
-// lines: the check of the map, the options that ask make_data for it, and
-// then make_data's own lines on its relief. 0, with the refusal, for
-// settings make_data refuses.
+// make_data writes for an OUT that does not end in .png) and its texels,
+// and three lines: the check of the map, the options that ask make_data for
+// it, and then make_data's own lines on its relief. 0, with the refusal,
+// for settings make_data refuses.
 EMSCRIPTEN_KEEPALIVE int workshopMake(double depth, const char* filter, int wrap, int greenDown, int invert) {
     HeightMapSettings settings;
     if (!settingsOf(depth, filter, wrap, greenDown, invert, settings)) return 0;
@@ -174,7 +170,7 @@ EMSCRIPTEN_KEEPALIVE int workshopMake16(double depth, const char* filter, int wr
 // does not decode.
 EMSCRIPTEN_KEEPALIVE int workshopCheckMap(const unsigned char* bytes, std::size_t size, int flip) {
     HeightPicture map;
-    if (!decodeOwnFormat(bytes, size, map, text)) return 0;
+    if (!decodePictureWith(bytes, size, "", LibraryDecoders(), map, text)) return 0;
     texels.resize(map.values.size());
     const std::size_t rowValues = std::size_t(map.width) * 3;
     for (std::size_t row = 0; row < std::size_t(map.height); ++row)  // turned over: bottom row first

@@ -14,6 +14,9 @@
   // From this size on a change takes a moment, which the page says.
   var large = 2048 * 2048;
   var makeData = 'build/tools/make_data/make_data';
+  // The program's normal map, as it reads it (Data/NAME), and NAME.
+  var normalMap = document.getElementById('workshop').dataset.normalMap;
+  var normalMapName = normalMap.substring(normalMap.lastIndexOf('/') + 1);
 
   var settings = { depth: 4, filter: 'central', wrap: false, green: 'up', invert: false };
   // The height map worked on, { worker, name, width, height, sixteenBits,
@@ -101,10 +104,10 @@
           made = { bmp: answer.bmp, settings: asked };
           element('relief').textContent = answer.relief;
           element('command').textContent = [makeData, '--height-map', answer.options, quoted(picture.name),
-                                            'Data/normal3.bmp'].filter(Boolean).join(' ');
+                                            normalMap].filter(Boolean).join(' ');
           ['copy-command', 'save-bmp', 'save-png'].forEach(function (id) { element(id).disabled = false; });
           element('copy-command').textContent = 'Copy the command';
-          answer.name = 'normal3.bmp made from ' + picture.name;
+          answer.name = normalMapName + ' made from ' + picture.name;
           answer.settings = asked;
           page.showMadeMap(answer);
         }
@@ -127,7 +130,6 @@
       given = ' (' + opening.name + ', still being read, is given up)';
       opening = null;
     }
-    if (file.size === 0) return say(file.name + ': the file is empty');
     if (file.size > mostBytes) return say(file.name + ': cannot read it (over ' + (mostBytes >> 20) + ' MiB, more than the page reads)');
     var mine = opening = { name: file.name, worker: page.startWorkshop() };
     say(file.name + ': reading\u2026' + given);
@@ -220,7 +222,7 @@
       });
     });
     element('save-bmp').addEventListener('click', function () {
-      download(new Blob([made.bmp], { type: 'image/bmp' }), 'normal3.bmp');
+      download(new Blob([made.bmp], { type: 'image/bmp' }), normalMapName);
     });
     element('save-png').addEventListener('click', function () {
       var button = this, picture = current;
@@ -228,7 +230,7 @@
       picture.worker.ask({ png: made.settings }).then(function (answer) {
         button.disabled = picture !== current || !made;
         if (answer.refused) say(picture.name + ': ' + answer.refused);
-        else if (answer.png) download(answer.png, 'normal3.png');
+        else if (answer.png) download(answer.png, normalMapName.replace(/[.][^.]*$/, '') + '.png');
       });
     });
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
@@ -48,16 +49,16 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
         {"every stream closed, sound data", S::closed, S::closed, S::closed, Data::sound, "", "", 0},
         {"all as usual, sound data", S::pipe, S::pipe, S::pipe, Data::sound, confirmation.c_str(), framesDrawn, 0},
     };
-    const std::string white = readFile(BUMPMAP_SOURCE_DIR "/Data/white.bmp");
-    const std::string normals = readFile(BUMPMAP_SOURCE_DIR "/Data/normal3.bmp");
+    const std::string white = readFile(std::string(BUMPMAP_SOURCE_DIR "/") + facts::colourPicture);
+    const std::string normals = readFile(std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap);
     ASSERT_FALSE(normals.empty());
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ScratchDir scratch;
         ASSERT_EQ(mkdir((scratch / "Data").c_str(), 0755), 0);
-        ASSERT_TRUE(writeFile(scratch / "Data/white.bmp", white));
+        ASSERT_TRUE(writeFile(scratch / facts::colourPicture, white));
         if (c.data != Data::normalMapMissing) {
-            ASSERT_TRUE(writeFile(scratch / "Data/normal3.bmp", c.data == Data::sound ? normals : ""));
+            ASSERT_TRUE(writeFile(scratch / facts::normalMap, c.data == Data::sound ? normals : ""));
         }
 
         ChildOptions options;
@@ -79,7 +80,7 @@ TEST(ConsoleStreams, ClosedOrDeadStreamsNeitherHangNorKill) {
         if (c.err == S::pipe) {
             EXPECT_EQ(r.err, c.expectedErr != nullptr
                                  ? std::string(c.expectedErr)
-                                 : notFoundLine("Data/normal3.bmp",
+                                 : notFoundLine(facts::normalMap,
                                                 std::filesystem::canonical(scratch.path()).string()));
         }
     }

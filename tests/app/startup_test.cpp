@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/scratch_dir.h"
@@ -55,7 +56,7 @@ TEST(StartupSequence, EndsWithTheFirstFailingStepsMessages) {
         // where it was looked for.
         EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
         const std::string notFound =
-            notFoundLine("Data/white.bmp", std::filesystem::canonical(emptyDir.path()).string());
+            notFoundLine(facts::colourPicture, std::filesystem::canonical(emptyDir.path()).string());
         EXPECT_EQ(r.err.find(notFound) != std::string::npos, !p.fromRepository) << r.err;
     }
 }

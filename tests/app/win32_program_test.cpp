@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "app/window.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/missing_picture.h"
@@ -91,9 +92,10 @@ std::vector<Control> visibleControls(HWND dialog) {
 // its normal map, the given bytes (none: no file at all).
 void prepareData(const ScratchDir& scratch, const std::vector<unsigned char>* normalMap) {
     ASSERT_TRUE(std::filesystem::create_directory(scratch / "Data"));
-    std::filesystem::copy_file(std::string(BUMPMAP_SOURCE_DIR) + "/Data/white.bmp", scratch / "Data/white.bmp");
+    std::filesystem::copy_file(std::string(BUMPMAP_SOURCE_DIR "/") + facts::colourPicture,
+                               scratch / facts::colourPicture);
     if (normalMap != nullptr) {
-        ASSERT_TRUE(writeFile(scratch / "Data/normal3.bmp", *normalMap));
+        ASSERT_TRUE(writeFile(scratch / facts::normalMap, *normalMap));
     }
 }
 
@@ -161,7 +163,7 @@ TEST(Win32Program, AMissingPictureShowsNoBoxAndEndsWithStatusOneAfterACharacter)
     // ends the line with CR LF.
     char folder[MAX_PATH] = "";
     ASSERT_NE(GetFullPathNameA(scratch.path().c_str(), sizeof folder, folder, nullptr), 0u);
-    EXPECT_NE(r.err.find(notFoundLine("Data/normal3.bmp", folder, "\r\n")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(notFoundLine(facts::normalMap, folder, "\r\n")), std::string::npos) << r.err;
 }
 
 TEST(Win32Program, AnUnknownHeaderShowsTheErrorBoxThenEndsWithStatusOne) {

@@ -88,7 +88,7 @@ const std::string compressions =
 const std::string overTheLimit = " pixels is over the limit (16,384 pixels a side, 256 MiB of pixels)";
 const std::string positiveWidth = " pixels (the width must be positive, the height not zero)";
 
-TEST(BmpDecoderTest, RefusesEachBrokenRuleWithItsReason) {
+TEST(BmpDecoder, RefusesEachBrokenRuleWithItsReason) {
     BmpFields bigPicture;
     bigPicture.width = 128;
     bigPicture.height = 128;
@@ -311,7 +311,7 @@ TEST(BmpDecoderTest, RefusesEachBrokenRuleWithItsReason) {
 // that a decoder can give (opening a file is the file reading's, not the
 // decoder's); and a reason of its own, whose every number is one that the
 // decoder records.
-TEST(BmpDecoderTest, EveryErrorHasANameAMessageAndAReasonItCanFill) {
+TEST(BmpDecoder, EveryErrorHasANameAMessageAndAReasonItCanFill) {
     std::set<std::string> names, reasons;
     for (int i = 0; i < bmpErrorCount; ++i) {
         const BmpError error = BmpError(i);
@@ -335,7 +335,7 @@ TEST(BmpDecoderTest, EveryErrorHasANameAMessageAndAReasonItCanFill) {
     EXPECT_STREQ(bmpErrorName(BmpError::outOfMemory), "outOfMemory");
 }
 
-TEST(BmpDecoderTest, TwentyFourBitTurnsBgrIntoRgbFromTheBottomLeft) {
+TEST(BmpDecoder, TwentyFourBitTurnsBgrIntoRgbFromTheBottomLeft) {
     BmpFields f = sound24();
     f.pixels = {10, 20, 30, 40, 50, 60, 0xee, 0xee,  // bottom row, then padding
                 70, 80, 90, 100, 110, 120, 0xee, 0xee};
@@ -346,7 +346,7 @@ TEST(BmpDecoderTest, TwentyFourBitTurnsBgrIntoRgbFromTheBottomLeft) {
     EXPECT_EQ(d.pixels, rgb({30, 20, 10, 60, 50, 40, 90, 80, 70, 120, 110, 100}));
 }
 
-TEST(BmpDecoderTest, RowsArePackedWithoutTheFilesPadding) {
+TEST(BmpDecoder, RowsArePackedWithoutTheFilesPadding) {
     for (int32_t width : {4, 5, 6, 7}) {
         const std::size_t stored = (std::size_t(width) * 3 + 3) / 4 * 4;  // 12, 16, 20, 24
         BmpFields f;
@@ -357,18 +357,18 @@ TEST(BmpDecoderTest, RowsArePackedWithoutTheFilesPadding) {
                 const unsigned char tag = (unsigned char)(16 * y + x);
                 f.pixels.insert(f.pixels.end(), {tag, tag, tag});
             }
-            f.pixels.resize(stored * (y + 1), 0xee);
+            f.pixels.resize(stored * std::size_t(y + 1), 0xee);
         }
         const Decoded d = decodeBytes(buildBmp(f));
         ASSERT_EQ(d.error, BmpError::none) << width;
         ASSERT_EQ(d.pixels.size(), std::size_t(width) * 3 * 3) << width;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < width; ++x)
-                EXPECT_EQ(d.pixels[(std::size_t(y) * width + x) * 3], 16 * y + x) << width << " " << x << "," << y;
+                EXPECT_EQ(d.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3], 16 * y + x) << width << " " << x << "," << y;
     }
 }
 
-TEST(BmpDecoderTest, TopDownRowsArriveBottomRowFirst) {
+TEST(BmpDecoder, TopDownRowsArriveBottomRowFirst) {
     BmpFields f = sound24();
     f.height = -2;
     f.pixels = {1, 1, 1, 1, 1, 1, 0, 0, 2, 2, 2, 2, 2, 2, 0, 0};  // top row first
@@ -378,7 +378,7 @@ TEST(BmpDecoderTest, TopDownRowsArriveBottomRowFirst) {
     EXPECT_EQ(d.pixels, rgb({2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1}));
 }
 
-TEST(BmpDecoderTest, ColourTablesResolveEveryIndex) {
+TEST(BmpDecoder, ColourTablesResolveEveryIndex) {
     struct Case {
         uint16_t bits;
         uint32_t colourCount;
@@ -408,7 +408,7 @@ TEST(BmpDecoderTest, ColourTablesResolveEveryIndex) {
     }
 }
 
-TEST(BmpDecoderTest, CoreHeaderHasThreeByteEntriesAndATableSizedByTheOffset) {
+TEST(BmpDecoder, CoreHeaderHasThreeByteEntriesAndATableSizedByTheOffset) {
     BmpFields f;
     f.headerSize = 12;
     f.width = 3;
@@ -424,7 +424,7 @@ TEST(BmpDecoderTest, CoreHeaderHasThreeByteEntriesAndATableSizedByTheOffset) {
     EXPECT_EQ(decodeBytes(buildBmp(f)).error, BmpError::badPaletteIndex);
 }
 
-TEST(BmpDecoderTest, DefaultAndBitFieldChannels) {
+TEST(BmpDecoder, DefaultAndBitFieldChannels) {
     struct Case {
         const char* what;
         BmpFields file;
@@ -452,7 +452,7 @@ TEST(BmpDecoderTest, DefaultAndBitFieldChannels) {
     }
 }
 
-TEST(BmpDecoderTest, ChannelsAreWidenedByRepeatingTheirBits) {
+TEST(BmpDecoder, ChannelsAreWidenedByRepeatingTheirBits) {
     // Red is an n-bit field at the top of a 32-bit pixel; green and blue are
     // plain bytes below it.
     struct Case {
@@ -476,7 +476,7 @@ TEST(BmpDecoderTest, ChannelsAreWidenedByRepeatingTheirBits) {
     }
 }
 
-TEST(BmpDecoderTest, SidesOfTheLimitAreAccepted) {
+TEST(BmpDecoder, SidesOfTheLimitAreAccepted) {
     BmpFields f;
     f.width = bmpMaxSide;
     f.pixels = Bytes(std::size_t(bmpMaxSide) * 3, 7);
@@ -496,7 +496,7 @@ Bytes colours(std::initializer_list<int> indices) {
 // What a run-length file draws, pixel by pixel: whatever would land outside
 // the picture is dropped, and pixels that are never drawn keep colour 0.
 // Each expected picture is 4 by 3 colour indices, bottom row first.
-TEST(BmpDecoderTest, RunLengthDataDrawsWhatLandsInsideThePicture) {
+TEST(BmpDecoder, RunLengthDataDrawsWhatLandsInsideThePicture) {
     struct Case {
         const char* what;
         uint32_t compression;
@@ -567,6 +567,29 @@ TEST(BmpFuzzCorpus, EveryEntryIsDecodedOrRefusedCleanly) {
         if (d.error == BmpError::none) {
             EXPECT_GT(d.width, 0) << file;
             EXPECT_GT(d.height, 0) << file;
+        }
+    }
+}
+
+// A reader may stop at bmpUsefulBytes: for every kept input, and for each
+// with bytes after its end, the decoder answers the same for those first
+// bytes as for the whole.
+TEST(BmpFuzzCorpus, TheDecoderAnswersTheSameForItsUsefulBytesAsForTheWholeFile) {
+    const std::filesystem::path dir = BUMPMAP_SOURCE_DIR "/fuzz/corpus";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Bytes trailed = file;
+        trailed.resize(file.size() + 4096, 0x5a);
+        for (const Bytes& bytes : {file, trailed}) {
+            SCOPED_TRACE(entry.path().filename().string() + (bytes.size() > file.size() ? ", trailed" : ""));
+            const uint64_t useful = bmpUsefulBytes(bytes.data(), std::min(bytes.size(), bmpHeaderBytes));
+            ASSERT_LE(useful, bmpMaxFileBytes);
+            const Bytes first(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min<uint64_t>(useful, bytes.size())));
+            const Decoded whole = decodeBytes(bytes), part = decodeBytes(first);
+            EXPECT_EQ(part.error, whole.error);
+            EXPECT_EQ(part.reason, whole.reason);
+            EXPECT_TRUE(part.pixels == whole.pixels);
         }
     }
 }

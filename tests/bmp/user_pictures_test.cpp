@@ -17,7 +17,7 @@ namespace {
 std::string ppm(const TestPicture& picture) {
     std::string file = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
     for (int row = picture.height - 1; row >= 0; --row) {
-        const std::size_t start = static_cast<std::size_t>(row) * picture.width * 3;
+        const std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) * 3;
         file.append(reinterpret_cast<const char*>(&picture.rgb[start]), static_cast<std::size_t>(picture.width) * 3);
     }
     return file;

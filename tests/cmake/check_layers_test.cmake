@@ -169,7 +169,7 @@ scene/lost.cpp:2 includes missing/nowhere.h: found neither beside it nor from th
 scripts/x.sh: scripts/ holds shell scripts but has no rule in cmake/check_layers.cmake
 site/a.mjs: site/ holds JavaScript but has no rule in cmake/check_layers.cmake
 stray.cpp: ./ holds C++ but has no rule in cmake/check_layers.cmake
-tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/, picture_readers/, tools/make_data/, tools/stage_pictures/, tests/support/, tools/ and tools/browser/ only
+tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/, picture_readers/, tools/make_data/, tools/stage_pictures/, tests/support/, tools/, tools/browser/ and packaging/ only
 tests/loose.cpp: tests/ holds C++ but has no rule in cmake/check_layers.cmake
 tools/browser/reach.mjs:4 imports tools/serve.mjs: tools/browser/ may use no other folder
 tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/, normal_maps/ and picture_readers/ only

@@ -22,7 +22,7 @@ std::string loadCapturingErrors(const std::string& path, ImageRecord** image) {
     return stopCapture(err);
 }
 
-TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
+TEST(DibLoader, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     BmpFields v5;
@@ -79,7 +79,7 @@ TEST(DibLoaderTest, EachRefusalWritesItsMessageThenTheFileAndTheReason) {
     }
 }
 
-TEST(DibLoaderTest, ReadsAGoodFileSilently) {
+TEST(DibLoader, ReadsAGoodFileSilently) {
     const ScratchDir scratch;
     BmpFields f;
     f.width = 2;

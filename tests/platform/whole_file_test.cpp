@@ -1,6 +1,7 @@
 // The whole-file read that every platform's file reading goes through, fed
 // by a stand-in for the system's read call: how it gathers short reads, what
-// it does with a file that changes size meanwhile, and its refusals.
+// it does with a file that changes size meanwhile, its refusals, and how
+// little of a file it reads when the first bytes say the rest is not needed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/whole_file.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 
@@ -81,6 +83,56 @@ TEST(WholeFile, GathersEveryReadAndRefusesWhatCannotBeRead) {
         }
         ASSERT_NE(bytes, nullptr);
         EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size), c.expected);
+        std::free(bytes);
+    }
+}
+
+std::vector<unsigned char> followedBy(std::vector<unsigned char> bytes, std::size_t count) {
+    bytes.resize(bytes.size() + count, 0x5a);
+    return bytes;
+}
+
+TEST(WholeFile, ReadsNoMoreThanThePictureItsHeadersDescribe) {
+    BmpFields small;  // 2 x 2, 24 bits: 54 bytes of headers, rows of 8 bytes
+    small.width = 2;
+    small.height = 2;
+    small.pixels = std::vector<unsigned char>(16, 0x40);
+    const std::vector<unsigned char> picture = buildBmp(small);
+    BmpFields padded = small;  // an encoder that states a larger file than its pixels need
+    padded.pixels.resize(16 + 30, 0);
+    BmpFields large = small;  // headers of a picture far larger than the file
+    large.width = 100;
+    large.height = 100;
+    BmpFields rle;  // run-length data, whose end only its end mark tells
+    rle.bitCount = 8;
+    rle.compression = 1;
+    rle.palette = {0x000000, 0xffffff};
+    rle.colourCount = 2;
+    rle.pixels = {2, 1, 0, 0, 2, 0, 0, 1};
+    BmpFields rleSized = rle;
+    rleSized.imageSize = 8;
+    const struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::size_t read;  // bytes read, from the start
+    } cases[] = {
+        {"a picture and 100,000 bytes after it: the picture", followedBy(picture, 100000), picture.size()},
+        {"no picture's headers: the headers' bytes, which tell so", std::vector<unsigned char>(100000, 0),
+         bmpHeaderBytes},
+        {"a stated file size past the pixels: up to it", followedBy(buildBmp(padded), 100000), 54 + 16 + 30},
+        {"the headers of a larger picture: all the file", followedBy(buildBmp(large), 1000), 54 + 16 + 1000},
+        {"run-length data of no stated size: all the file", followedBy(buildBmp(rle), 1000), 62 + 8 + 1000},
+        {"run-length data of a stated size: up to its end", followedBy(buildBmp(rleSized), 1000), 62 + 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIn file{c.file};
+        unsigned char* bytes = nullptr;
+        std::size_t size = 0;
+        ASSERT_EQ(readWholeFile(c.file.size(), standInRead, &file, &bytes, &size), DibFileError::none);
+        EXPECT_EQ(file.offset, c.read) << "bytes taken from the file";
+        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size),
+                  std::vector<unsigned char>(c.file.begin(), c.file.begin() + std::ptrdiff_t(c.read)));
         std::free(bytes);
     }
 }

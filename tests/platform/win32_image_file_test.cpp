@@ -91,7 +91,13 @@ TEST(Win32ImageFile, SharesTheFileWithOtherReadersButNotWithAWriter) {
     const HANDLE writer = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(canOpenForReading(name.c_str()));
+    std::string why;
+    EXPECT_FALSE(canOpenForReading(name.c_str(), &why));
+    // The system's words (Windows and Wine word it differently), for the
+    // line that names the file: without their line end or full stop.
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(why.find_first_of("\r\n"), std::string::npos) << why;
+    EXPECT_NE(why.back(), '.') << why;
     EXPECT_EQ(readAll(name).error, DibFileError::cannotRead);
     CloseHandle(writer);
     // Nothing is left open: the file can be removed at once.

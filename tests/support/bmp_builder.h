@@ -73,7 +73,7 @@ inline std::vector<unsigned char> buildBmp(const BmpFields& f) {
     if (offset > out.size()) out.resize(offset, 0);
     out.insert(out.end(), f.pixels.begin(), f.pixels.end());
     const uint64_t size = f.fileSize >= 0 ? uint64_t(f.fileSize) : out.size();
-    for (int i = 0; i < 4; ++i) out[2 + i] = (unsigned char)(size >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) out[2 + i] = (unsigned char)(size >> (8 * i));
     return out;
 }
 
@@ -99,7 +99,7 @@ inline Decoded decodeBytes(const std::vector<unsigned char>& bytes) {
     }
     d.width = image->width;
     d.height = image->height;
-    d.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height * 3);
+    d.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * std::size_t(image->height) * 3);
     freeImageRecord(image);
     return d;
 }
@@ -135,7 +135,7 @@ inline std::vector<unsigned char> encodeBmp24(const TestPicture& picture,
     fields.height = picture.height;
     const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * 3 + 3) / 4 * 4;
     for (int y = 0; y < picture.height; ++y) {
-        const unsigned char* row = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
+        const unsigned char* row = &picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 3];
         for (int x = 0; x < picture.width; ++x) {
             fields.pixels.push_back(row[x * 3 + 2]);
             fields.pixels.push_back(row[x * 3 + 1]);

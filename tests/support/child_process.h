@@ -13,6 +13,7 @@ struct ChildResult {
     int exitStatus = -1;  // the status passed to exit, or -1 if killed by a signal
     int signal = 0;       // the signal that ended it, if any
     bool timedOut = false;  // still running at the time limit, so killed
+    long peakKiB = 0;       // its peak resident memory; 0 where the platform does not tell (Windows)
 };
 
 // What each standard stream of the child is. A pipe to the test by default;

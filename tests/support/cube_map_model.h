@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -44,14 +45,19 @@ inline unsigned char encode(double v) {
     return static_cast<unsigned char>(std::floor((v + 1.0) * 0.5 * 255.0));
 }
 
-// The bytes of one face, texel (row, col) at (row * 64 + col) * 3.
+// Where texel (row, col) starts in a face's bytes.
+inline std::size_t texelOffset(int row, int col) {
+    return static_cast<std::size_t>((row * faceSize + col) * 3);
+}
+
+// The bytes of one face, texel (row, col) at texelOffset(row, col).
 inline std::vector<unsigned char> face(int face) {
     std::vector<unsigned char> bytes(faceBytes);
     for (int r = 0; r < faceSize; ++r) {
         for (int c = 0; c < faceSize; ++c) {
             double unit[3];
             unitDirection(face, r, c, unit);
-            for (int k = 0; k < 3; ++k) bytes[(r * faceSize + c) * 3 + k] = encode(unit[k]);
+            for (std::size_t k = 0; k < 3; ++k) bytes[texelOffset(r, c) + k] = encode(unit[k]);
         }
     }
     return bytes;
@@ -79,7 +85,7 @@ inline const char* const faceNames[faceCount] = {"+X", "-X", "+Y", "-Y", "+Z", "
 inline void expectFaceMatches(int f, const std::vector<unsigned char>& actual) {
     const std::vector<unsigned char> expected = face(f);
     int mismatches = 0;
-    for (int i = 0; i < faceBytes; ++i) {
+    for (std::size_t i = 0; i < faceBytes; ++i) {
         if (actual[i] == expected[i]) continue;
         if (++mismatches <= 5)
             ADD_FAILURE() << faceNames[f] << " row " << i / 3 / faceSize << " col " << i / 3 % faceSize

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
 
 void decodePicture(const std::string& path, Picture& picture, bool bottomRowFirst) {
@@ -26,7 +27,7 @@ void decodePicture(const std::string& path, Picture& picture, bool bottomRowFirs
 void committedNormalMap(shading::Texture& normals) {
     Picture file;
     ASSERT_NO_FATAL_FAILURE(
-        decodePicture(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", file, true));
+        decodePicture(std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap, file, true));
     normals = {file.width, file.height, file.rgb};
 }
 

@@ -21,7 +21,7 @@ struct Picture {
 // test (fatally) when the file cannot be read.
 void decodePicture(const std::string& path, Picture& picture, bool bottomRowFirst = false);
 
-// The committed Data/normal3.bmp as a texture for the model: bottom row first.
+// The committed normal map (facts::normalMap) as a texture for the model: bottom row first.
 void committedNormalMap(shading::Texture& normals);
 
 // Every pixel inside a face of a frame drawn at `angle`, against the model,

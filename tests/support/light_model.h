@@ -1,11 +1,12 @@
 #pragma once
 // An independent model of the cube's light transform, in double precision,
 // built straight from the geometry: the model transform is
-// Translate(0, 0, -6) * Rotate(angle about (0.1, 0.3, 0)), the light sits at
-// (-2, 0, -2) in eye coordinates, and each vertex's vector to the light is
-// projected on its face's T, B and N.
+// Translate(0, 0, -6) * Rotate(angle about (0.1, 0.3, 0)), the light sits
+// where the facts put it in eye coordinates (cmake/facts.cmake), and each
+// vertex's vector to the light is projected on its face's T, B and N.
 #include <cmath>
 
+#include "bumpmap_facts.h"
 #include "scene/cube_tables.h"
 
 namespace lightmodel {
@@ -57,7 +58,7 @@ inline void inverseModel(double degrees, double m[16]) {
 }
 
 // The program's light, in eye coordinates.
-constexpr Vec3 programLight = {-2.0, 0.0, -2.0};
+constexpr Vec3 programLight = {facts::lightPosition[0], facts::lightPosition[1], facts::lightPosition[2]};
 
 // The light in the cube's own coordinates: R^T (light - t), for the
 // program's light or one moved elsewhere in eye coordinates.

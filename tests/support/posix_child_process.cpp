@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,13 +127,14 @@ void collectOutput(int& outFd, int& errFd, std::time_t deadline, ChildResult& re
 // watch, the time limit still holds for the exit.
 void waitForExit(pid_t pid, std::time_t deadline, ChildResult& result) {
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid || (done < 0 && errno != EINTR)) break;
         if (std::time(nullptr) >= deadline) {
             result.timedOut = true;
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
             break;
         }
@@ -140,6 +142,7 @@ void waitForExit(pid_t pid, std::time_t deadline, ChildResult& result) {
     }
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;  // kilobytes on Linux
 }
 
 }  // namespace

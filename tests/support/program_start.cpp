@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "tests/support/gl_window.h"
@@ -13,7 +14,7 @@
 void startProgramFromRepository() {
     openTestWindow();
     ASSERT_EQ(chdir(BUMPMAP_SOURCE_DIR), 0);
-    for (const char* name : {"Data/white.bmp", "Data/normal3.bmp"})
+    for (const char* name : {facts::colourPicture, facts::normalMap})
         ASSERT_TRUE(std::filesystem::is_regular_file(name)) << name << " missing under " << BUMPMAP_SOURCE_DIR;
     runStartupSequence();
     setFixedState();

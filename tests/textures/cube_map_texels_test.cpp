@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "tests/support/cube_map_model.h"
@@ -18,7 +19,7 @@ std::vector<unsigned char> productFace(int face) {
     constexpr int guard = 256;
     std::vector<unsigned char> buffer(model::faceBytes + guard, 255);
     fillCubeMapFace(face, buffer.data());
-    for (int i = model::faceBytes; i < model::faceBytes + guard; ++i)
+    for (std::size_t i = model::faceBytes; i < model::faceBytes + guard; ++i)
         EXPECT_EQ(buffer[i], 255) << faceNames[face] << ": written past the face at byte " << i;
     buffer.resize(model::faceBytes);
     return buffer;
@@ -73,7 +74,7 @@ TEST(CubeMapTexels, SelectedTexels) {
     std::vector<unsigned char> faces[model::faceCount];
     for (int f = 0; f < model::faceCount; ++f) faces[f] = productFace(f);
     for (const Case& k : cases) {
-        const unsigned char* texel = &faces[k.face][(k.row * 64 + k.col) * 3];
+        const unsigned char* texel = &faces[k.face][model::texelOffset(k.row, k.col)];
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(int(texel[ch]), int(k.rgb[ch]))
                 << faceNames[k.face] << " (" << k.row << ", " << k.col << ") channel " << ch;
@@ -100,20 +101,20 @@ TEST(CubeMapTexels, ComponentsAreTruncatedNotRounded) {
         const double exact = (unit[k.channel] + 1) * 0.5 * 255;
         ASSERT_EQ(std::lround(exact), k.rounded) << k.what;  // the case does discriminate
         const std::vector<unsigned char> face = productFace(k.face);
-        EXPECT_EQ(int(face[(k.row * 64 + k.col) * 3 + k.channel]), int(k.truncated)) << k.what;
+        EXPECT_EQ(int(face[model::texelOffset(k.row, k.col) + std::size_t(k.channel)]), int(k.truncated)) << k.what;
     }
 }
 
 TEST(CubeMapTexels, NoByteIs255AndAxesReachTheirEnds) {
     for (int f = 0; f < model::faceCount; ++f) {
         const std::vector<unsigned char> face = productFace(f);
-        for (int i = 0; i < model::faceBytes; ++i)
+        for (std::size_t i = 0; i < model::faceBytes; ++i)
             ASSERT_NE(face[i], 255) << faceNames[f] << " byte " << i;
         // The face's own axis at the four central texels: 254 when positive, 0 when negative.
-        const int axis = f / 2;
+        const std::size_t axis = std::size_t(f / 2);
         for (int r : {31, 32})
             for (int c : {31, 32})
-                EXPECT_EQ(int(face[(r * 64 + c) * 3 + axis]), f % 2 == 0 ? 254 : 0)
+                EXPECT_EQ(int(face[model::texelOffset(r, c) + axis]), f % 2 == 0 ? 254 : 0)
                     << faceNames[f] << " (" << r << ", " << c << ")";
     }
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/output_capture.h"
 #include "tests/textures/image_textures_fixture.h"
@@ -19,8 +20,8 @@ GLint levelParameter(GLenum name) { return glstate::levelParameter(GL_TEXTURE_2D
 GLint parameter(GLenum name) { return glstate::texParameter(GL_TEXTURE_2D, name); }
 
 TEST_F(ImageTextures, BothPicturesReadBackAsWrittenAtTheirSizes) {
-    writeFile("Data/white.bmp", encodeBmp24(colourPicture));
-    writeFile("Data/normal3.bmp", encodeBmp24(normalPicture));
+    writeFile(facts::colourPicture, encodeBmp24(colourPicture));
+    writeFile(facts::normalMap, encodeBmp24(normalPicture));
     OutputCapture out = startCapture(1), err = startCapture(2);
     const int loaded = loadTextures();
     EXPECT_EQ(stopCapture(err), "");
@@ -57,8 +58,8 @@ TEST_F(ImageTextures, BothPicturesReadBackAsWrittenAtTheirSizes) {
 }
 
 TEST_F(ImageTextures, LeavesNormalMapBoundAndDefaultUnpackAlignment) {
-    writeFile("Data/white.bmp", encodeBmp24(colourPicture));
-    writeFile("Data/normal3.bmp", encodeBmp24(normalPicture));
+    writeFile(facts::colourPicture, encodeBmp24(colourPicture));
+    writeFile(facts::normalMap, encodeBmp24(normalPicture));
     ASSERT_EQ(loadTextures(), 1);
 
     EXPECT_EQ(glstate::integer(GL_UNPACK_ALIGNMENT), 4);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "tests/support/missing_picture.h"
 #include "tests/support/output_capture.h"
 #include "tests/textures/image_textures_fixture.h"
@@ -24,7 +25,7 @@ struct RefusalCase {
     const char* name;
     std::optional<std::vector<unsigned char>> white;  // nullopt: no such file
     std::vector<unsigned char> normal;
-    const char* message;  // all that standard error receives; null: the not-found line
+    std::optional<std::string> message;  // all that standard error receives; none: the not-found line
     bool normalOpened;
 };
 
@@ -34,14 +35,13 @@ const std::vector<unsigned char> validNormal = encodeBmp24(normalPicture);
 const std::vector<unsigned char> v5Normal = encodeBmp24(normalPicture, 124);
 
 const RefusalCase refusalCases[] = {
-    {"ColourMissing", std::nullopt, {}, nullptr, false},
+    {"ColourMissing", std::nullopt, {}, std::nullopt, false},
     {"ColourEmpty", std::vector<unsigned char>{}, validNormal,
-     "Error: Failed to open DIB file Data/white.bmp.\nData/white.bmp: the file is empty\n", false},
-    {"NormalEmpty", validColour, {},
-     "Error: Failed to open DIB file Data/normal3.bmp.\nData/normal3.bmp: the file is empty\n", true},
+     notOpenedLines(facts::colourPicture, "the file is empty"), false},
+    {"NormalEmpty", validColour, {}, notOpenedLines(facts::normalMap, "the file is empty"), true},
     {"NormalV5Header", validColour, v5Normal,
-     "Error: Unknown DIB file format.\nData/normal3.bmp: an info header of 124 bytes (only the 40-byte "
-     "and the 12-byte OS/2 headers are read)\n",
+     refusalLines("Unknown DIB file format.", facts::normalMap,
+                  "an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)"),
      true},
 };
 
@@ -67,8 +67,8 @@ std::set<std::string> openedSince(int watch) {
 
 TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
     const RefusalCase& k = GetParam();
-    if (k.white) writeFile("Data/white.bmp", *k.white);
-    writeFile("Data/normal3.bmp", k.normal);
+    if (k.white) writeFile(facts::colourPicture, *k.white);
+    writeFile(facts::normalMap, k.normal);
 
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
@@ -81,12 +81,11 @@ TEST_P(TextureRefusals, ReturnZeroWithTheLoaderMessageOnly) {
     close(watch);
 
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(errText, k.message != nullptr
-                           ? std::string(k.message)
-                           : notFoundLine("Data/white.bmp",
-                                          std::filesystem::canonical(scratch_.path()).string()));
+    EXPECT_EQ(errText, k.message ? *k.message
+                                 : notFoundLine(facts::colourPicture,
+                                                std::filesystem::canonical(scratch_.path()).string()));
     EXPECT_EQ(outText, "");
-    EXPECT_EQ(opened.count("normal3.bmp") == 1, k.normalOpened);
+    EXPECT_EQ(opened.count(facts::normalMapName) == 1, k.normalOpened);
     // No texture name was generated.
     EXPECT_EQ(imageTextures[colourTexture], 0u);
     EXPECT_EQ(imageTextures[normalMapTexture], 0u);

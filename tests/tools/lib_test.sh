@@ -5,7 +5,8 @@
 # display that no other server holds, also one whose files are out of sight
 # as a server's in a chroot are, and lets in only holders of its cookie; the
 # window waits tell an open window, an ended program and a passed limit
-# apart. Each case is a small script of the project's shape that sources the
+# apart; a number read from a tool's output is the whole text or refused.
+# Each case is a small script of the project's shape that sources the
 # library, with the real Xvfb.
 #
 #   tests/tools/lib_test.sh SOURCE_DIR
@@ -100,6 +101,42 @@ wait "$program" || :
 wait_for_no_window "Event Tester" || { echo "the ended program's window still open"; exit 1; }
 CASE
 out=$(bash "$script" "$notes" 2>&1) || fail "the window waits: $out"
+
+# A figure read from a tool: the whole text one number, as tools print
+# them, or refused with one line that shows the text (line ends as \n).
+write_case <<'CASE'
+status=0
+read_number "the figure" "$2" >"$1/out" 2>"$1/err" || status=$?
+echo "$status" >"$1/status"
+CASE
+# text (printf %b) | what read_number prints, or the refusal
+while IFS='|' read -r text expected; do
+    text=$(printf '%b.' "$text") && text=${text%.}  # a line end at the end kept
+    bash "$script" "$notes" "$text"
+    if [ "$(cat "$notes/status")" -eq 0 ]; then
+        got="$(cat "$notes/out")$(cat "$notes/err")"
+    else
+        got="refused: $(cat "$notes/out")$(cat "$notes/err")"
+    fi
+    [ "$got" = "$expected" ] || fail "read_number \"$text\": \"$got\", not \"$expected\""
+done <<'NUMBERS'
+0|0
+0.0878|0.0878
+-12|-12
+.25|.25
+1e-05|1e-05
+3.5E+2|3.5E+2
+|refused: the figure: expected one number, got ""
+list\n0.0878|refused: the figure: expected one number, got "list\n0.0878"
+0.0878\n|refused: the figure: expected one number, got "0.0878\n"
+0.1 0.2|refused: the figure: expected one number, got "0.1 0.2"
+ 7|refused: the figure: expected one number, got " 7"
+1.2.3|refused: the figure: expected one number, got "1.2.3"
+1e|refused: the figure: expected one number, got "1e"
+-|refused: the figure: expected one number, got "-"
+nan|refused: the figure: expected one number, got "nan"
+0x10|refused: the figure: expected one number, got "0x10"
+NUMBERS
 
 [ "$failed" -eq 0 ] && echo "all passed"
 [ "$failed" -eq 0 ]

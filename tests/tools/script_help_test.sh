@@ -20,8 +20,9 @@ for tool in apt apt-get apt-cache dpkg dpkg-query dpkg-buildpackage dpkg-deb cma
     chmod +x "$scratch/bin/$tool"
 done
 
-# The scripts: every shell script in the folders that hold them.
-mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -type f \
+# The scripts: every shell script in the folders that hold them, but for the
+# packages npm installs beside the browser driver (tools/browser/).
+mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -name node_modules -prune -o -type f \
     \( -name '*.sh' -o \( -perm -u+x -exec sh -c 'head -c2 "$1" | grep -q "#!"' _ {} \; \) \) -print | sort -u)
 
 passed=0 failed=0
@@ -71,13 +72,14 @@ verdict "tools/run.sh -display :1 --help"
 
 # An argument that a script does not take is refused before it does
 # anything: one line on standard error, status 2. The scripts whose usage
-# says that they take no arguments, and tools/test.sh, which takes
-# --verbose alone.
+# says that they take no arguments; tools/test.sh, which takes --verbose
+# and the names of test presets alone; tools/pictures.sh, --check alone.
 refused=()
 for script in "${scripts[@]}"; do
     sed -n '1{/^#!/d;}; /^#/!q; p' "$root/$script" | grep -q 'takes no arguments' && refused+=("$script extra")
 done
-refused+=("tools/test.sh extra" "tools/test.sh --verbose extra" "tools/test.sh --verbos")
+refused+=("tools/test.sh extra" "tools/test.sh --verbose extra" "tools/test.sh --verbos"
+         "tools/pictures.sh extra" "tools/pictures.sh --check extra")
 for line in "${refused[@]}"; do
     read -r script arguments <<<"$line"
     # shellcheck disable=SC2086 # the arguments are words

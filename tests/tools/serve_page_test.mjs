@@ -1,19 +1,22 @@
 // The page server (tools/serve_page.mjs), started as tools/web.sh starts it
 // and asked over HTTP on 127.0.0.1: files served byte for byte with their
 // types, links and `..` in every spelling that would lead out of the folder
-// refused, other methods refused, start-up errors as one line, and a large
-// file streamed to parallel clients in flat memory. No browser needed:
+// refused, other methods refused, start-up errors as one line, a large file
+// streamed to parallel clients in flat memory, clients that stop reading cut
+// off, and a file cut short while it is served ending its connection. Raw
+// sockets play the clients that an HTTP client library would not. No
+// browser needed:
 //
 //   node tests/tools/serve_page_test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const serverScript = join(root, 'tools/serve_page.mjs');
@@ -55,9 +58,14 @@ after(() => {
 });
 
 // Starts the command on FOLDER at a free port; resolves to its process and
-// address once it says it is serving.
-function startServer(folder, script = serverScript) {
-  const server = spawn(process.execPath, [script, folder, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+// address once it says it is serving. With `stallSeconds`, the module is
+// started with that stall bound instead, saying the same.
+function startServer(folder, script = serverScript, { stallSeconds } = {}) {
+  const started = `import { servePage } from ${JSON.stringify(pathToFileURL(script).href)};
+    const { url } = await servePage(process.argv[1], 0, { stallSeconds: ${stallSeconds} });
+    console.log(\`Serving at \${url} (stall bound ${stallSeconds} s)\`);`;
+  const args = stallSeconds === undefined ? [script, folder, '0'] : ['--input-type=module', '-e', started, folder];
+  const server = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   servers.push(server);
   return new Promise((done, fail) => {
     let out = '', err = '';
@@ -244,25 +252,33 @@ test('start-up errors: one line saying what is wrong, status 2', async () => {
   }
 });
 
-// The server's peak resident memory (VmHWM), in bytes.
-function peakMemory(pid) {
-  const kilobytes = /^VmHWM:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+// A process's memory as /proc tells it, in bytes: VmHWM, its peak resident
+// memory, or VmRSS, its resident memory now.
+function memory(pid, field = 'VmHWM') {
+  const kilobytes = new RegExp(`^${field}:\\s+(\\d+) kB$`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
   return Number(kilobytes[1]) * 1024;
+}
+
+// A folder in the scratch folder holding small.html and a sparse file
+// `name` of `size` bytes: the server reads all of it, the disk holds none
+// of it.
+function sparseFolder(folder, name, size) {
+  const path = join(scratch, folder);
+  mkdirSync(path);
+  writeFileSync(join(path, name), '');
+  truncateSync(join(path, name), size);
+  writeFileSync(join(path, 'small.html'), 'small\n');
+  return path;
 }
 
 test('a large file to 10 parallel clients: every byte to each, the memory flat',
   { skip: !process.platform.startsWith('linux') && 'the peak memory is read from /proc', timeout: 120000 },
   async (t) => {
-    const folder = join(scratch, 'large');
-    mkdirSync(folder);
     const size = 128 * 1024 * 1024;
-    // A sparse file: the server reads all of it, the disk holds none of it.
-    writeFileSync(join(folder, 'large.data'), '');
-    truncateSync(join(folder, 'large.data'), size);
-    writeFileSync(join(folder, 'small.html'), 'small\n');
+    const folder = sparseFolder('large', 'large.data', size);
     const server = await startServer(folder);
     assert.equal((await ask(server.port, '/small.html')).status, 200);
-    const before = peakMemory(server.process.pid);
+    const before = memory(server.process.pid);
 
     const clients = Array.from({ length: 10 }, () => ask(server.port, '/large.data', { onData: () => {} }));
     for (const got of await Promise.all(clients)) {
@@ -270,12 +286,116 @@ test('a large file to 10 parallel clients: every byte to each, the memory flat',
       assert.equal(got.headers['content-length'], String(size));
       assert.equal(got.length, size);
     }
-    const peak = peakMemory(server.process.pid);
+    const peak = memory(server.process.pid);
     const mb = (bytes) => (bytes / 1024 / 1024).toFixed(1);
     t.diagnostic(`server peak memory ${mb(before)} MiB before, ${mb(peak)} MiB after 10 x ${mb(size)} MiB`);
     // Streamed, the server grows by some 40 MiB of buffers not yet
     // collected, whatever the file's size; reading the file whole for even
     // one client would add all of it.
     assert.ok(peak - before < size, `the server grew by ${mb(peak - before)} MiB`);
+    server.process.kill();
+  });
+
+// Open descriptors of a process (Linux).
+function openDescriptors(pid) {
+  return readdirSync(`/proc/${pid}/fd`).length;
+}
+
+// Resolves once `check()` holds, asked every 100 ms; rejects with `what` if
+// it still does not after `seconds`.
+async function until(check, what, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(`${what}: not after ${seconds} s`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
+// A raw connection that sends `requests` as they are written and collects
+// every byte that comes back. Resolves once the first bytes arrived, after
+// which it reads no more until resume(); `closed` resolves to all the bytes
+// once the server has ended the connection.
+function rawClient(port, requests) {
+  return new Promise((started, fail) => {
+    const socket = connect(port, '127.0.0.1');
+    const chunks = [];
+    let first = true;
+    const closed = new Promise((done) => socket.on('close', () => done(Buffer.concat(chunks))));
+    socket.on('error', () => {});  // a reset shows as the close
+    socket.once('error', fail);
+    socket.on('data', (chunk) => {
+      chunks.push(chunk);
+      if (!first) return;
+      first = false;
+      socket.pause();
+      started({ resume: () => socket.resume(), closed, destroy: () => socket.destroy() });
+    });
+    socket.write(requests);
+  });
+}
+
+const get = (path) => `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`;
+
+// The head of the first reply in `bytes`, and what follows it.
+function splitReply(bytes) {
+  const end = bytes.indexOf('\r\n\r\n');
+  return { head: bytes.subarray(0, end).toString('latin1'), body: bytes.subarray(end + 4) };
+}
+
+test('clients that ask for a large file and stop reading are cut off after the stall bound, and others are served throughout',
+  { skip: !process.platform.startsWith('linux') && 'descriptors are counted in /proc', timeout: 180000 },
+  async (t) => {
+    // Far more than the socket buffers on both sides take in (loopback
+    // buffers grow to tens of MiB), so that every reply stalls.
+    const size = 256 * 1024 * 1024;
+    const folder = sparseFolder('stalled', 'big.data', size);
+    const server = await startServer(folder, serverScript, { stallSeconds: 3 });
+    const pid = server.process.pid;
+    assert.equal((await ask(server.port, '/small.html')).status, 200);
+    const idle = openDescriptors(pid);
+    const count = 50;
+    const mb = (bytes) => (bytes / 1024 / 1024).toFixed(1);
+
+    // Two waves: the second shows that what the first held came back.
+    const memoryAfter = [];
+    for (const wave of [1, 2]) {
+      const stalled = await Promise.all(Array.from({ length: count }, () => rawClient(server.port, get('/big.data'))));
+      // While each holds its socket and its file, others are answered.
+      assert.ok(openDescriptors(pid) >= idle + count, `wave ${wave}: the stalled replies are under way`);
+      for (let i = 0; i < 3; ++i) assert.equal((await ask(server.port, '/small.html')).status, 200);
+      await until(() => openDescriptors(pid) <= idle + 1, `wave ${wave}: the stalled clients' descriptors returned`);
+      memoryAfter.push(memory(pid, 'VmRSS'));
+      // Cut off: each has less than its reply promised, then the end.
+      for (const client of stalled) client.resume();
+      for (const bytes of await Promise.all(stalled.map((client) => client.closed))) {
+        const { head, body } = splitReply(bytes);
+        assert.match(head, new RegExp(`^HTTP/1.1 200 OK\r\n[^]*Content-Length: ${size}\r\n`, 'i'));
+        assert.ok(body.length < size, `wave ${wave}: ${body.length} bytes of ${size}`);
+      }
+    }
+    t.diagnostic(`resident memory ${mb(memoryAfter[0])} MiB after ${count} stalled clients were cut off, ` +
+                 `${mb(memoryAfter[1])} MiB after ${count} more`);
+    assert.ok(memoryAfter[1] < memoryAfter[0] * 1.25 + 16 * 1024 * 1024, 'the second wave took new memory');
+    assert.equal((await ask(server.port, '/small.html')).status, 200);
+    server.process.kill();
+  });
+
+test('a file cut short while it is served ends its connection, so a pipelined request after it is never answered inside its body',
+  async () => {
+    const size = 64 * 1024 * 1024;
+    const folder = sparseFolder('shrinking', 'shrinking.data', size);
+    const server = await startServer(folder);
+    // Two requests at once on one kept-alive connection; the file is cut
+    // to 1 MiB once its reply has begun, while the server waits for the
+    // client to read.
+    const client = await rawClient(server.port, get('/shrinking.data') + get('/small.html'));
+    truncateSync(join(folder, 'shrinking.data'), 1024 * 1024);
+    client.resume();
+    const { head, body } = splitReply(await client.closed);
+    assert.match(head, new RegExp(`^HTTP/1.1 200 OK\r\n[^]*Content-Length: ${size}\r\n`, 'i'));
+    assert.ok(body.length < size, `${body.length} bytes of ${size}`);
+    assert.equal(body.indexOf('HTTP/1.1'), -1, 'the second reply appears inside the first one\'s body');
+    // The server itself goes on.
+    assert.equal((await ask(server.port, '/small.html')).status, 200);
     server.process.kill();
   });

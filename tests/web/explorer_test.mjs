@@ -20,11 +20,13 @@ import { join, normalize } from 'node:path';
 
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
-  chosenEngines, confirmation, consoleText, ended, openPage as openPageIn, problems, root, scratchFolder, site,
-  sleep, startedUp, stillsTest, writeStill,
+  chosenEngines, colourPicture, confirmation, consoleText, ended, facts, normalMap, openPage as openPageIn, problems,
+  root, scratchFolder, site, sleep, stageWord, stageWords, startedUp, stillsTest, writeStill,
 } from './page_support.mjs';
 
 const stageAngle = 230;
+// The program's light, where the explorer starts and puts it back.
+const [lightX, lightY] = facts.lightPosition;
 
 // The browser of the engine whose cases run now (see the end of the file).
 let browser;
@@ -64,8 +66,9 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   test('every stage at the stage pictures\' angle, at two others and with the light moved agrees with the model', async (t) => {
     const views = [];
-    for (const stage of ['final', 'normal', 'light', 'dot3']) {
-      for (const [angle, x, y] of [[stageAngle, -2, 0], [90, -2, 0], [270, -2, 0], [stageAngle, 1.5, 2]]) {
+    for (const stage of stageWords) {
+      for (const [angle, x, y] of [[stageAngle, lightX, lightY], [90, lightX, lightY], [270, lightX, lightY],
+                                   [stageAngle, 1.5, 2]]) {
         const page = await openPage(t, `?stage=${stage}&angle=${angle}&light=${x},${y}`);
         const still = await stillOf(page);
         assert.deepEqual(await problems(page), []);
@@ -77,7 +80,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('the address: a link with a view shows it, and the controls write the view into it', async (t) => {
-    const page = await openPage(t, '?stage=dot3&angle=75&light=1,2');
+    const { dot3, normalMap: normals, final } = stageWord;
+    const page = await openPage(t, `?stage=${dot3}&angle=75&light=1,2`);
     await page.waitFor('bumpmapPage.still !== null');
     assert.deepEqual(await page.evaluate(`({
       stage: document.querySelector('#explorer input[name=stage]:checked').value,
@@ -85,31 +89,36 @@ for (const engine of chosenEngines()) describe(engine, () => {
       x: Number(document.getElementById('light-x').value),
       y: Number(document.getElementById('light-y').value),
       play: document.getElementById('play').textContent,
-      text: document.getElementById('stage-text').textContent.startsWith('Units 0 and 1'),
+      text: document.getElementById('stage-text').textContent,
       share: document.getElementById('share').getAttribute('href'),
-    })`), { stage: 'dot3', angle: 75, x: 1, y: 2, play: 'Play', text: true, share: `${await page.evaluate('location.pathname')}?stage=dot3&angle=75&light=1,2` });
+    })`), {
+      stage: dot3, angle: 75, x: 1, y: 2, play: 'Play', text: facts.pageStages.find((s) => s.word === dot3).text,
+      share: `${await page.evaluate('location.pathname')}?stage=${dot3}&angle=75&light=1,2`,
+    });
     // A stage chosen, the light put back and play pressed: the address follows.
-    await page.evaluate(`document.querySelector('#explorer input[value=normal]').click();
+    await page.evaluate(`document.querySelector('#explorer input[value=${normals}]').click();
       document.getElementById('light-reset').click();`);
-    await page.waitFor(`location.search === '?stage=normal&angle=75'`, 2);
+    await page.waitFor(`location.search === '?stage=${normals}&angle=75'`, 2);
     await page.evaluate(`document.getElementById('play').click()`);
-    await page.waitFor(`location.search === '?stage=normal&play'`, 2);
+    await page.waitFor(`location.search === '?stage=${normals}&play'`, 2);
     // The program's own view is the bare address.
-    await page.evaluate(`document.querySelector('#explorer input[value=final]').click()`);
+    await page.evaluate(`document.querySelector('#explorer input[value=${final}]').click()`);
     await page.waitFor(`location.search === ''`, 2);
-    // The stills ?stage=final and ?stage=light keep their meaning: the
-    // stage pictures' angle, held.
-    const legacy = await openPage(t, '?stage=light');
+    // The stills of the complete frame and of unit 1 alone keep their
+    // meaning: a stage alone is the stage pictures' angle, held.
+    const legacy = await openPage(t, `?stage=${stageWord.lightVectors}`);
     await legacy.waitFor('bumpmapPage.still !== null');
     assert.equal(await legacy.evaluate('Number(document.getElementById("angle").value)'), stageAngle);
     assert.equal(await legacy.evaluate('document.getElementById("play").textContent'), 'Play');
     // Values beyond the controls' reach are brought within it, and the cube
     // turns on from an angle far beyond its own.
-    const far = await openPage(t, '?angle=1e30&light=9,-9');
+    const reach = facts.lightReach;
+    const far = await openPage(t, `?angle=1e30&light=${reach + 3},${-reach - 3}`);
     await far.waitFor('bumpmapPage.still !== null');
     const angle = await far.evaluate('Module._bumpmapAngle()');
     assert.ok(angle >= 0 && angle < 360, `angle ${angle}`);
-    assert.deepEqual(await far.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['6', '-6']);
+    assert.deepEqual(await far.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`),
+      [String(reach), String(-reach)]);
     await far.evaluate(`document.getElementById('play').click()`);
     await sleep(0.3);
     assert.notEqual(await far.evaluate('Module._bumpmapAngle()'), angle, 'the cube did not turn');
@@ -133,14 +142,14 @@ for (const engine of chosenEngines()) describe(engine, () => {
       for (let angle = 0; angle < 300; ++angle) { slider.value = angle; slider.dispatchEvent(new Event('input')); }
       slider.value = 90; slider.dispatchEvent(new Event('input')); })()`);
     const still = await page.evaluate('bumpmapPage.still');
-    await page.waitFor(`location.search === '?stage=final&angle=90'`, 2);
+    await page.waitFor(`location.search === '?stage=${stageWord.final}&angle=90'`, 2);
     await page.evaluate(`document.getElementById('play').click()`);
     await sleep(0.5);
     const turned = await page.evaluate('Module._bumpmapAngle()');
     assert.ok(turned > 90.5, `the cube did not turn on from 90 degrees: ${turned}`);
     assert.deepEqual(await problems(page), []);
     await page.done();
-    expectViewsAgree(t, [{ stage: 'final', angle: 90, x: -2, y: 0, still }]);
+    expectViewsAgree(t, [{ stage: stageWord.final, angle: 90, x: lightX, y: lightY, still }]);
   });
 
   test('the keyboard alone reaches every control and changes it', async (t) => {
@@ -151,7 +160,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.press('Tab');
     reached.push(await focused());
     await page.press('ArrowDown');  // the next stage
-    assert.equal(await page.evaluate(`document.querySelector('#explorer input[name=stage]:checked').value`), 'normal');
+    assert.equal(await page.evaluate(`document.querySelector('#explorer input[name=stage]:checked').value`), stageWords[1]);
     await page.press('Tab');
     reached.push(await focused());
     await page.press('Space');  // pause
@@ -163,22 +172,27 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.ok(await page.evaluate(`Number(document.getElementById('angle').value)`) > angle, 'the angle did not change');
     await page.press('Tab');
     reached.push(await focused());
+    // One step along each axis from the program's light.
+    const near = (value, wanted) => Math.abs(Number(value) - wanted) < 1e-9;
     await page.press('ArrowRight');
-    assert.equal(await page.evaluate(`document.getElementById('light-x').value`), '-1.9');
+    const x = await page.evaluate(`document.getElementById('light-x').value`);
+    assert.ok(near(x, lightX + facts.lightStep), `x ${x}`);
     await page.press('Tab');
     reached.push(await focused());
     await page.press('ArrowUp');
-    assert.equal(await page.evaluate(`document.getElementById('light-y').value`), '0.1');
+    const y = await page.evaluate(`document.getElementById('light-y').value`);
+    assert.ok(near(y, lightY + facts.lightStep), `y ${y}`);
     await page.press('Tab');
     reached.push(await focused());
     await page.press('Enter');  // the light put back
-    assert.deepEqual(await page.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`), ['-2', '0']);
+    assert.deepEqual(await page.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`),
+      [String(lightX), String(lightY)]);
     for (let i = 0; i < 3; ++i) {
       await page.press('Tab');
       reached.push(await focused());
     }
-    assert.deepEqual(reached, ['final', 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'own-colour', 'own-normals', 'share']);
-    await page.waitFor(`/^\\?stage=normal&angle=/.test(location.search)`, 2);
+    assert.deepEqual(reached, [stageWords[0], 'play', 'angle', 'light-x', 'light-y', 'light-reset', 'own-colour', 'own-normals', 'share']);
+    await page.waitFor(`location.search.startsWith('?stage=${stageWords[1]}&angle=')`, 2);
     assert.deepEqual(await problems(page), []);
   });
 
@@ -191,10 +205,10 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('your own pictures: a good pair is drawn as the model has it; a 124-byte header gets the desktop\'s box and line', async (t) => {
     const folder = scratchFolder();
     // A colour picture of one colour, and the normal map upside down.
-    const colour = Buffer.from(readFileSync(join(site, 'Data/white.bmp')));
+    const colour = Buffer.from(readFileSync(join(site, colourPicture)));
     const c = bmpRows(colour);
     for (let i = c.offset; i + 2 < colour.length; i += 3) colour.set([60, 120, 200], i);
-    const normals = Buffer.from(readFileSync(join(site, 'Data/normal3.bmp')));
+    const normals = Buffer.from(readFileSync(join(site, normalMap)));
     const n = bmpRows(normals), flipped = Buffer.from(normals);
     for (let row = 0; row < n.height; ++row) {
       normals.copy(flipped, n.offset + row * n.rowBytes, n.offset + (n.height - 1 - row) * n.rowBytes,
@@ -204,7 +218,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     writeFileSync(colourPath, colour);
     writeFileSync(normalPath, flipped);
 
-    const page = await openPage(t, '?stage=final&angle=230');
+    const page = await openPage(t, `?stage=${stageWord.final}&angle=${stageAngle}`);
     await page.waitFor('bumpmapPage.still !== null');
     await page.chooseFile('#own-colour', colourPath);
     await page.waitFor(`document.getElementById('loading').textContent.includes('orange.bmp') && window.bumpmapPage?.still`);
@@ -213,9 +227,9 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.equal(await consoleText(page, 'stdout'), confirmation);
     assert.equal(await page.evaluate(`document.getElementById('own-reset').hidden`), false);
     const views = [];
-    for (const stage of ['final', 'normal']) {
+    for (const stage of [stageWord.final, stageWord.normalMap]) {
       await page.evaluate(`document.querySelector('#explorer input[value=${stage}]').click()`);
-      views.push({ stage, angle: 230, x: -2, y: 0, still: await page.evaluate('bumpmapPage.still'),
+      views.push({ stage, angle: stageAngle, x: lightX, y: lightY, still: await page.evaluate('bumpmapPage.still'),
                    normalMap: normalPath, colourMap: colourPath });
     }
     assert.deepEqual(await problems(page, { reloaded: true }), []);
@@ -225,7 +239,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.done();
     expectViewsAgree(t, views);
 
-    const header124 = Buffer.from(readFileSync(join(site, 'Data/normal3.bmp')));
+    const header124 = Buffer.from(readFileSync(join(site, normalMap)));
     header124[14] = 124;
     const badPath = join(folder, 'v5.bmp');
     writeFileSync(badPath, header124);
@@ -235,7 +249,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await bad.waitFor(ended);
     assert.deepEqual(bad.dialogs.map((d) => `${d.type}: ${d.message}`), ['alert: Unknown DIB file format.']);
     assert.equal(await consoleText(bad, 'stderr'), 'Error: Unknown DIB file format.\n' +
-      'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n');
+      `${normalMap}: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n`);
     assert.equal(await consoleText(bad, 'stdout'), 'Problem with texture loading');
     assert.equal(await bad.evaluate(`document.getElementById('status').dataset.exitStatus`), '1');
     // The pictures can still be changed back.
@@ -258,10 +272,10 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.evaluate(`new Promise((done) => {
       Module.canvas.addEventListener('webglcontextrestored', () => {
         const angle = Module._bumpmapAngle();
-        Module._bumpmapShowView(0, 0, angle, -2, 0);
+        Module._bumpmapShowView(0, 0, angle, ${lightX}, ${lightY});
         window.restoredStill = bumpmapPage.readBack();
         window.restoredAngle = angle;
-        Module._bumpmapShowView(0, 1, angle, -2, 0);
+        Module._bumpmapShowView(0, 1, angle, ${lightX}, ${lightY});
         done();
       });
       contextLoss.restoreContext();
@@ -276,7 +290,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.deepEqual(await problems(page, { contextLoss: true }), []);
     const still = await page.evaluate('window.restoredStill');
     await page.done();
-    expectViewsAgree(t, [{ stage: 'final', angle: stopped, x: -2, y: 0, still }]);
+    expectViewsAgree(t, [{ stage: stageWord.final, angle: stopped, x: lightX, y: lightY, still }]);
   });
 
   test('a lost WebGL context that is not given back: the page says to reload', async (t) => {
@@ -323,7 +337,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     return { server, url: `http://127.0.0.1:${server.address().port}/` };
   }
 
-  const normalMapBytes = () => readFileSync(join(site, 'Data/normal3.bmp'));
+  const normalMapBytes = () => readFileSync(join(site, normalMap));
   const notFoundLine = (url, name) => `${name}: not found in ${url} ` +
     '(the pictures are read from Data/ in the folder the program is started in)\n';
 
@@ -331,14 +345,14 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const bytes = normalMapBytes();
     let release;
     const served = await serveWith({
-      '/Data/normal3.bmp': (request, response) => {
+      ['/' + normalMap]: (request, response) => {
         response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': bytes.length });
         response.write(bytes.subarray(0, 1000));
         release = () => response.end(bytes.subarray(1000));
       },
     });
     const page = await openPage(t, '', { served });
-    await page.waitFor(`${loadingText}.includes('Data/normal3.bmp: 1,000 of 196,662 bytes arrived')`);
+    await page.waitFor(`${loadingText}.includes('${normalMap}: 1,000 of 196,662 bytes arrived')`);
     assert.equal(await page.evaluate(statusText), 'Loading\u2026');
     release();
     await page.waitFor(startedUp);
@@ -349,26 +363,27 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('downloads that fail: a 404 with the status, one cut short, one that times out', async (t) => {
+    const literally = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
     const cases = [
       {
-        name: 'Data/white.bmp',
+        name: colourPicture,
         answer: (request, response) => response.writeHead(404, 'Not Found').end(),
-        line: (url) => `Data/white.bmp: ${url}Data/white.bmp answered 404 Not Found.`,
+        line: (url) => `${colourPicture}: ${url}${colourPicture} answered 404 Not Found.`,
       },
       {
-        name: 'Data/normal3.bmp',
+        name: normalMap,
         answer: (request, response) => {
           response.writeHead(200, { 'Content-Type': 'image/bmp', 'Content-Length': 196662 });
           response.write(normalMapBytes().subarray(0, 98331), () => response.destroy());
         },
         // However much of it the browser hands on before it gives up.
-        line: (url) => new RegExp(`^Data/normal3\\.bmp: the download from ${url}Data/normal3\\.bmp was cut short: ` +
+        line: (url) => new RegExp(`^${literally(`${normalMap}: the download from ${url}${normalMap}`)} was cut short: ` +
           '[0-9,]+ of 196,662 bytes arrived\\. Reload the page to try again\\.$'),
       },
       {
-        name: 'Data/normal3.bmp',
+        name: normalMap,
         answer: () => {},  // never answered
-        line: (url) => `Data/normal3.bmp: nothing arrived from ${url}Data/normal3.bmp for 1 s: ` +
+        line: (url) => `${normalMap}: nothing arrived from ${url}${normalMap} for 1 s: ` +
           'the download timed out, and the picture is taken as missing.',
       },
     ];
@@ -394,7 +409,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('the accessibility check finds nothing, on the turning page and on a held view', async (t) => {
     const cases = [
       { query: '' },
-      { query: '?stage=light&angle=90&light=1,2' },
+      { query: `?stage=${stageWord.lightVectors}&angle=90&light=1,2` },
     ];
     for (const { query } of cases) {
       const page = await openPage(t, query);

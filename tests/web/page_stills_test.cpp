@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -24,8 +25,10 @@ const char* const noStills =
     "no stills to check: BUMPMAP_PAGE_STILLS names the folder the page's tests capture them "
     "into (tools/web.sh test captures them and runs this program)";
 
-// The test entry's two stills, final.ppm and light.ppm, at the stage
-// pictures' angle. Skipped where only the explorer's views were captured.
+// The page's two stills of the program's frame, final.ppm (the complete
+// frame) and light.ppm (unit 1 alone), at the stage pictures' angle, as the
+// page's tests take them. Skipped where only the explorer's views were
+// captured.
 TEST(PageStills, AgreeWithTheShadingModel) {
     const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
     if (folder == nullptr) GTEST_SKIP() << noStills;
@@ -47,14 +50,24 @@ TEST(PageStills, AgreeWithTheShadingModel) {
     }
 }
 
+// The frame the page's stage `word` draws, or null for a word that is none.
+const StageFrame* pageStageFrame(const std::string& word) {
+    static constexpr StageFrame frames[] = {BUMPMAP_PAGE_STAGE_FRAMES};
+    static_assert(std::size(frames) == std::size(facts::pageStageWords));
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        if (word == facts::pageStageWords[i]) return &frames[i];
+    }
+    return nullptr;
+}
+
 // The explorer's views, listed in views.txt one a line:
 //
 //   FILE STAGE ANGLE LIGHT_X LIGHT_Y [NORMAL_MAP COLOUR_MAP]
 //
-// STAGE final, normal (unit 0 alone), light (unit 1 alone) or dot3 (units 0
-// and 1); the light's x and y in eye coordinates (its z the program's); the
-// pictures the page read, when they are not the committed ones (a normal map
-// alone: the colour picture is the plain white one, which the model leaves out).
+// STAGE the word of one of the page's stages (facts::pageStageWords); the
+// light's x and y in eye coordinates (its z the program's); the pictures the
+// page read, when they are not the committed ones (a normal map alone: the
+// colour picture is the plain white one, which the model leaves out).
 TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
     const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
     if (folder == nullptr) GTEST_SKIP() << noStills;
@@ -86,15 +99,15 @@ TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
         ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(folder) + "/" + file, picture));
         ASSERT_EQ(picture.width, facts::windowWidth);
         ASSERT_EQ(picture.height, facts::windowHeight);
-        const shading::Output output = stage == "normal"  ? shading::Output::normal
-                                       : stage == "light" ? shading::Output::light
-                                                          : shading::Output::diffuse;
+        const StageFrame* frame = pageStageFrame(stage);
+        ASSERT_NE(frame, nullptr) << stage << " is none of the page's stages";
+        const shading::Output output = *frame == StageFrame::normalMap      ? shading::Output::normal
+                                       : *frame == StageFrame::lightVectors ? shading::Output::light
+                                                                            : shading::Output::diffuse;
         // The complete frame multiplies by the colour map; without unit 2
         // the DOT3 term is alone.
-        const bool coloured = stage == "final" && !colourMap.empty();
-        ASSERT_TRUE(stage == "final" || stage == "normal" || stage == "light" || stage == "dot3")
-            << stage;
-        expectAgreesWithModel(picture, angle, output, 40000, normals, {x, y, -2.0},
+        const bool coloured = *frame == StageFrame::final && !colourMap.empty();
+        expectAgreesWithModel(picture, angle, output, 40000, normals, {x, y, facts::lightPosition[2]},
                               coloured ? &colours : nullptr);
         ++views;
     }

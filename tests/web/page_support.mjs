@@ -25,6 +25,13 @@ export const stillsTest = process.env.BUMPMAP_PAGE_STILLS_TEST || join(root, 'bu
 export const facts = JSON.parse(
   readFileSync(process.env.BUMPMAP_WEB_FACTS || join(root, 'build-web-cmake/facts.json'), 'utf8'));
 export const confirmation = `${facts.confirmationLine}\n`;
+// The two pictures as the program and the page name them.
+export const colourPicture = `Data/${facts.colourPicture}`;
+export const normalMap = `Data/${facts.normalMap}`;
+// The page's stages: their words in order, and the word of each by the frame
+// it draws (stageWord.final, stageWord.normalMap, ...).
+export const stageWords = facts.pageStages.map((s) => s.word);
+export const stageWord = Object.fromEntries(facts.pageStages.map((s) => [s.frame, s.word]));
 
 // The engines named on the command line, or both.
 export function chosenEngines() {

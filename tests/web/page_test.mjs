@@ -1,6 +1,6 @@
 // The web page in headless Chromium and Firefox ESR with software WebGL, the
 // same cases in each, each case in a fresh page of its own: the start-up, the
-// stills of the test entry against the shading model, the turning cube, and
+// stills of the program's frame against the shading model, the turning cube, and
 // broken pictures served from a scratch copy of the page's folder. Run by
 // tools/web.sh test [chromium|firefox], under an X display (Firefox's WebGL
 // needs one):
@@ -20,8 +20,8 @@ import { join } from 'node:path';
 
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
-  chosenEngines, confirmation, consoleText, ended, facts, openPage, problems, scratchFolder, site, sleep, startedUp,
-  stillsTest, writeStill,
+  chosenEngines, colourPicture, confirmation, consoleText, ended, facts, normalMap, openPage, problems, scratchFolder,
+  site, sleep, stageWord, startedUp, stillsTest, writeStill,
 } from './page_support.mjs';
 
 // A copy of the page's folder with one file (a picture, the page) changed by
@@ -98,14 +98,15 @@ for (const engine of chosenEngines()) describe(engine, () => {
   // for the native test, which reads them through ImageMagick.
   test('the stills at the stage pictures\' angle agree with the shading model', async (t) => {
     const folder = scratchFolder();
-    for (const stage of ['final', 'light']) {
+    // The complete frame and unit 1 alone, as the native check names them.
+    for (const [stage, file] of [[stageWord.final, 'final.ppm'], [stageWord.lightVectors, 'light.ppm']]) {
       const page = await openPage(t, browser, `?stage=${stage}`);
       await page.waitFor(`bumpmapPage.still !== null || ${ended}`);
       assert.deepEqual(await problems(page), []);
       const still = await page.evaluate('bumpmapPage.still');
       await page.done();  // a still page keeps drawing: it would hold the check back
       assert.notEqual(still, null, `no ${stage} still`);
-      writeStill(join(folder, `${stage}.ppm`), still);
+      writeStill(join(folder, file), still);
     }
     const check = spawnSync(stillsTest, [], { env: { ...process.env, BUMPMAP_PAGE_STILLS: folder }, encoding: 'utf8' });
     assert.equal(check.status, 0, `${stillsTest}:\n${check.stdout}${check.stderr}${check.error || ''}`);
@@ -131,23 +132,23 @@ for (const engine of chosenEngines()) describe(engine, () => {
   });
 
   test('a normal map with a 124-byte header: the box, the line, status 1, the loop stopped', async (t) => {
-    const folder = siteWith('Data/normal3.bmp', (bytes) => {
+    const folder = siteWith(normalMap, (bytes) => {
       bytes[14] = 124;  // a BITMAPV5HEADER's size, which the loader does not read
       return bytes;
     });
     await expectFailedStartup(t, browser, folder, {
       dialogs: ['alert: Unknown DIB file format.'],
       stderr: 'Error: Unknown DIB file format.\n' +
-        'Data/normal3.bmp: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n',
+        `${normalMap}: an info header of 124 bytes (only the 40-byte and the 12-byte OS/2 headers are read)\n`,
     });
   });
 
   test('a normal map cut short: its message and the reason', async (t) => {
-    const folder = siteWith('Data/normal3.bmp', (bytes) => bytes.subarray(0, bytes.length / 2));
+    const folder = siteWith(normalMap, (bytes) => bytes.subarray(0, bytes.length / 2));
     await expectFailedStartup(t, browser, folder, {
       dialogs: ['alert: Image file conversion error.'],
       stderr: 'Error: Image file conversion error.\n' +
-        'Data/normal3.bmp: the header gives the file size as 196,662 bytes, the file has 98,331\n',
+        `${normalMap}: the header gives the file size as 196,662 bytes, the file has 98,331\n`,
     });
   });
 
@@ -173,12 +174,12 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   // The folder named is the page's own, where the pictures are read from.
   test('a missing colour picture: no box, the folder it was looked for in, the line', async (t) => {
-    const folder = siteWith('Data/white.bmp', () => null);
+    const folder = siteWith(colourPicture, () => null);
     await expectFailedStartup(t, browser, folder, {
       dialogs: [],
-      stderr: (url) => `Data/white.bmp: not found in ${url} ` +
+      stderr: (url) => `${colourPicture}: not found in ${url} ` +
         '(the pictures are read from Data/ in the folder the program is started in)\n',
-      missing: ['Data/white.bmp'],
+      missing: [colourPicture],
     });
   });
 });

@@ -24,12 +24,18 @@ import { inflateSync } from 'node:zlib';
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import { servePage } from '../../tools/serve_page.mjs';
 import {
-  chosenEngines, openPage as openPageIn, problems, root, scratchFolder, site, startedUp, stillsTest, writeStill,
+  chosenEngines, colourPicture, facts, normalMap, openPage as openPageIn, problems, root, scratchFolder, site,
+  stageWord, startedUp, stillsTest, writeStill,
 } from './page_support.mjs';
 
 const makeData = process.env.BUMPMAP_MAKE_DATA || join(root, 'build/tools/make_data/make_data');
 const stagePictures = process.env.BUMPMAP_STAGE_PICTURES || join(root, 'build/tools/stage_pictures/stage_pictures');
 const stageAngle = 230;
+const [lightX, lightY] = facts.lightPosition;
+// The files the page saves: the program's normal map, and the 16-bit PNG
+// of the same name.
+const bmpName = facts.normalMap, pngName = facts.normalMap.replace(/[.][^.]*$/, '.png');
+const madeFrom = (name) => `${bmpName} made from ${name}:`;
 
 // The files the page saves, kept where the test reads them: every download
 // link's target, fetched as it is clicked, in base64 by file name.
@@ -64,7 +70,7 @@ function shell(folder, command) {
 // A height map chosen in the page, and its first map made and shown.
 async function choose(page, path, name) {
   await page.chooseFile('#height-map', path);
-  await page.waitFor(`${text('check-line')}.startsWith(${JSON.stringify(`normal3.bmp made from ${name}:`)})`, 60);
+  await page.waitFor(`${text('check-line')}.startsWith(${JSON.stringify(madeFrom(name))})`, 60);
 }
 
 // The settings put in the controls as a reader does, each control's own
@@ -223,11 +229,11 @@ for (const engine of chosenEngines()) describe(engine, () => {
       assert.match(await page.evaluate(text('page-reads')), /Its sides are not powers of two/);
       for (const s of settingsTable) {
         const label = `${h.name} ${optionsOf(s) || '(defaults)'}`;
-        const command = ['build/tools/make_data/make_data', '--height-map', optionsOf(s), h.name, 'Data/normal3.bmp']
+        const command = ['build/tools/make_data/make_data', '--height-map', optionsOf(s), h.name, normalMap]
           .filter(Boolean).join(' ');
         await setSettings(page, s, command);
-        const bmp = await saved(page, 'save-bmp', 'normal3.bmp');
-        const png = await saved(page, 'save-png', 'normal3.png');
+        const bmp = await saved(page, 'save-bmp', bmpName);
+        const png = await saved(page, 'save-png', pngName);
         // The page's own command, run with the files of this test.
         const argv = command.split(' ').slice(1, -1);
         const out = join(folder, 'out.bmp'), outPng = join(folder, 'out.png');
@@ -240,7 +246,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
             break;
           }
         }
-        assert.notEqual(matched, null, `${label}: the page's normal3.bmp is not make_data's`);
+        assert.notEqual(matched, null, `${label}: the page's ${bmpName} is not make_data's`);
         if (!h.exact) t.diagnostic(`${h.name}: the browser read the 16-bit PNG at 8 bits by ${matched}`);
         assert.equal(await page.evaluate(text('relief')), made.out, `${label}: the relief lines`);
         const pngMade = run(makeData, [...argv.slice(0, -1), readings[matched] || readings.file, outPng]);
@@ -250,13 +256,13 @@ for (const engine of chosenEngines()) describe(engine, () => {
         assert.ok(ours.header.equals(theirs.header) && ours.pixels.equals(theirs.pixels), `${label}: the 16-bit PNG's pixels`);
         const check = run(makeData, ['--check', out]);
         assert.equal(await page.evaluate(text('check-line')),
-          `normal3.bmp made from ${h.name}: ${check.out.slice(out.length + 2, -1)}`, `${label}: the check`);
+          `${madeFrom(h.name)} ${check.out.slice(out.length + 2, -1)}`, `${label}: the check`);
       }
     }
     // An independent decoder of the saved PNG (ImageMagick, which checks its
     // chunks' CRCs and its zlib stream) reads what make_data's reads.
     const page16 = join(folder, 'page16.png');
-    writeFileSync(page16, await saved(page, 'save-png', 'normal3.png'));
+    writeFileSync(page16, await saved(page, 'save-png', pngName));
     const decoded = (file) => run('convert', [file, '-depth', '16', 'ppm:-']);
     assert.equal(decoded(page16).status, 0, decoded(page16).err);
     assert.ok(decoded(page16).bytes.equals(decoded(join(folder, 'out.png')).bytes));
@@ -276,14 +282,14 @@ for (const engine of chosenEngines()) describe(engine, () => {
     shell(folder, 'convert -size 128x128 xc:black -fill white -draw "rectangle 16,16 56,56" ' +
                   '-draw "rectangle 72,16 112,56" -draw "rectangle 16,72 112,112" -colorspace gray -depth 8 tiles.png');
     const s = settingsOf({ depth: 8, filter: 'scharr' });
-    const page = await openPage(t, `?stage=final&angle=${stageAngle}&depth=8&filter=scharr`);
+    const page = await openPage(t, `?stage=${stageWord.final}&angle=${stageAngle}&depth=8&filter=scharr`);
     await page.waitFor('bumpmapPage.still !== null');
     await choose(page, join(folder, 'tiles.png'), 'tiles.png');
-    const bmp = await saved(page, 'save-bmp', 'normal3.bmp');
+    const bmp = await saved(page, 'save-bmp', bmpName);
     const theirs = join(folder, 'make_data.bmp');
     assert.equal(run(makeData, ['--height-map', '--depth', '8', '--filter', 'scharr', join(folder, 'tiles.png'), theirs]).status, 0);
     assert.ok(bmp.equals(readFileSync(theirs)), 'the page\'s map is not make_data\'s');
-    assert.equal(await page.evaluate(text('command')), `build/tools/make_data/make_data --height-map ${optionsOf(s)} tiles.png Data/normal3.bmp`);
+    assert.equal(await page.evaluate(text('command')), `build/tools/make_data/make_data --height-map ${optionsOf(s)} tiles.png ${normalMap}`);
     const still = await page.evaluate('bumpmapPage.capture()');
     assert.deepEqual(await problems(page), []);
     await page.done();
@@ -292,8 +298,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
     // from its Data/ (tools/stage_pictures draws them at the stage angle).
     const desktop = join(folder, 'desktop');
     mkdirSync(join(desktop, 'Data'), { recursive: true });
-    writeFileSync(join(desktop, 'Data/normal3.bmp'), bmp);
-    copyFileSync(join(site, 'Data/white.bmp'), join(desktop, 'Data/white.bmp'));
+    writeFileSync(join(desktop, normalMap), bmp);
+    copyFileSync(join(site, colourPicture), join(desktop, colourPicture));
     const drawn = run(stagePictures, [join(desktop, 'stills')], { cwd: desktop });
     assert.equal(drawn.status, 0, `${stagePictures}: ${drawn.err}`);
 
@@ -301,8 +307,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
     mkdirSync(views);
     writeStill(join(views, 'page.ppm'), still);
     copyFileSync(join(desktop, 'stills/final.png'), join(views, 'desktop.png'));
-    writeFileSync(join(views, 'views.txt'), [`page.ppm final ${stageAngle} -2 0 ${theirs}`,
-                                             `desktop.png final ${stageAngle} -2 0 ${theirs}`].join('\n') + '\n');
+    writeFileSync(join(views, 'views.txt'), [`page.ppm ${stageWord.final} ${stageAngle} ${lightX} ${lightY} ${theirs}`,
+      `desktop.png ${stageWord.final} ${stageAngle} ${lightX} ${lightY} ${theirs}`].join('\n') + '\n');
     const check = run(stillsTest, ['--gtest_filter=PageStills.ExplorerViews*'], { env: { ...process.env, BUMPMAP_PAGE_STILLS: views } });
     assert.equal(check.status, 0, `${stillsTest}:\n${check.out}${check.err}`);
     for (const line of check.out.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
@@ -310,21 +316,21 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   test('the check of the shown map: the shipped one, one made green down, each flipped for the view', async (t) => {
     const folder = scratchFolder();
-    const page = await openPage(t, `?stage=normal&angle=${stageAngle}`);
+    const page = await openPage(t, `?stage=${stageWord.normalMap}&angle=${stageAngle}`);
     await page.waitFor(`bumpmapPage.still !== null && ${text('check-line')} !== ''`);
     // The shipped map: make_data --check's line, as run in the page's folder.
-    const shipped = run(makeData, ['--check', 'Data/normal3.bmp'], { cwd: site });
+    const shipped = run(makeData, ['--check', normalMap], { cwd: site });
     assert.equal(await page.evaluate(text('check-line')), shipped.out.slice(0, -1));
     assert.match(shipped.out, /: reads as green up \(/);
     const before = await page.evaluate('bumpmapPage.capture()');
 
     // Flipped: the line of the map with green flipped, the option that
     // does it for good, and the cube showing the flipped map.
-    const map = readFileSync(join(site, 'Data/normal3.bmp')), flipped = Buffer.from(map);
+    const map = readFileSync(join(site, normalMap)), flipped = Buffer.from(map);
     for (let i = map.readUInt32LE(10) + 1; i < map.length; i += 3) flipped[i] = 255 - map[i];  // B, G, R; no padding at 256
     mkdirSync(join(folder, 'Data'));
-    writeFileSync(join(folder, 'Data/normal3.bmp'), flipped);
-    const flippedLine = run(makeData, ['--check', 'Data/normal3.bmp'], { cwd: folder }).out.slice(0, -1);
+    writeFileSync(join(folder, normalMap), flipped);
+    const flippedLine = run(makeData, ['--check', normalMap], { cwd: folder }).out.slice(0, -1);
     assert.match(flippedLine, /: reads as green down \(/);
     await page.evaluate(`document.getElementById('flip-green').click()`);
     await page.waitFor(`${text('check-line')} === ${JSON.stringify(flippedLine)}`);
@@ -342,7 +348,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.evaluate(`document.getElementById('green').value = 'down';
       document.getElementById('green').dispatchEvent(new Event('change'))`);
     await choose(page, join(folder, 'cone.png'), 'cone.png');
-    assert.match(await page.evaluate(text('check-line')), /^normal3\.bmp made from cone\.png: reads as green down \(/);
+    assert.ok((await page.evaluate(text('check-line'))).startsWith(`${madeFrom('cone.png')} reads as green down (`));
     await page.evaluate(`document.getElementById('flip-green').click()`);
     await page.waitFor(`/: reads as green up \\(/.test(${text('check-line')})`);
     assert.match(await page.evaluate(text('flip-line')), /Green points up above \(make_data without --green down\)/);
@@ -352,7 +358,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
     mkdirSync(views);
     writeStill(join(views, 'flipped.ppm'), shownFlipped);
     writeFileSync(join(views, 'views.txt'),
-      `flipped.ppm normal ${stageAngle} -2 0 ${join(folder, 'Data/normal3.bmp')}\n`);
+      `flipped.ppm ${stageWord.normalMap} ${stageAngle} ${lightX} ${lightY} ${join(folder, normalMap)}\n`);
     const check = run(stillsTest, ['--gtest_filter=PageStills.ExplorerViews*'], { env: { ...process.env, BUMPMAP_PAGE_STILLS: views } });
     assert.equal(check.status, 0, `${stillsTest}:\n${check.out}${check.err}`);
   });
@@ -360,7 +366,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('a map made, and one flipped, stay on the cube through a lost WebGL context, and a map dropped on it is made', async (t) => {
     const folder = scratchFolder();
     shell(folder, 'convert -size 64x64 -seed 6 plasma:fractal -blur 0x2 -depth 8 h.png');
-    const page = await openPage(t, `?stage=normal&angle=${stageAngle}`);
+    const page = await openPage(t, `?stage=${stageWord.normalMap}&angle=${stageAngle}`);
     await page.waitFor(`bumpmapPage.still !== null && ${text('check-line')} !== ''`);
     // Dropped on the canvas, as a reader drags a file there.
     const bytes = readFileSync(join(folder, 'h.png')).toString('base64');
@@ -369,7 +375,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       transfer.items.add(new File([Uint8Array.from(atob('${bytes}'), (c) => c.charCodeAt(0))], 'dropped.png'));
       Module.canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     })()`);
-    await page.waitFor(`${text('check-line')}.startsWith('normal3.bmp made from dropped.png:')`);
+    await page.waitFor(`${text('check-line')}.startsWith(${JSON.stringify(madeFrom('dropped.png'))})`);
     const lostAndBack = async () => {
       await page.evaluate(`window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context'); contextLoss.loseContext()`);
       await page.waitFor('bumpmapPage.contextLost');
@@ -390,14 +396,14 @@ for (const engine of chosenEngines()) describe(engine, () => {
 
   test('the settings live in the address: a link opens them, and the keyboard alone changes each', async (t) => {
     const all = '?depth=12&filter=sobel&wrap&green=down&invert';
-    const page = await openPage(t, `?stage=dot3&angle=75${all.replace('?', '&')}`);
+    const page = await openPage(t, `?stage=${stageWord.dot3}&angle=75${all.replace('?', '&')}`);
     await page.waitFor(startedUp);
     const controls = `({ depth: document.getElementById('depth').value, filter: document.getElementById('filter').value,
       wrap: document.getElementById('wrap').checked, green: document.getElementById('green').value,
       invert: document.getElementById('invert').checked })`;
     assert.deepEqual(await page.evaluate(controls), { depth: '12', filter: 'sobel', wrap: true, green: 'down', invert: true });
     assert.equal(await page.evaluate(`document.getElementById('share').getAttribute('href')`),
-      `${await page.evaluate('location.pathname')}?stage=dot3&angle=75${all.replace('?', '&')}`);
+      `${await page.evaluate('location.pathname')}?stage=${stageWord.dot3}&angle=75${all.replace('?', '&')}`);
 
     // From the plain page, by the keyboard: to the depth slider, then each
     // control in turn, changed as a reader does.
@@ -474,7 +480,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       response.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
       response.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
     });
-    const page = await openPage(t, `?stage=normal&angle=${stageAngle}`, { served, beforeScripts: countWorkers });
+    const page = await openPage(t, `?stage=${stageWord.normalMap}&angle=${stageAngle}`, { served, beforeScripts: countWorkers });
     await page.waitFor('bumpmapPage.still !== null');
     await choose(page, join(folder, 'good.png'), 'good.png');
     const measured = engine === 'chromium' && await page.evaluate('window.crossOriginIsolated');

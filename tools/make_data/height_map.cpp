@@ -1,5 +1,5 @@
 // Normal maps from the user's height maps: OUT checked first, then IN read
-// whole and decoded (height_picture.h), the normals computed
+// and decoded (height_picture.h), the normals computed
 // (normal_maps/picture_normals.h) and written as BMP or PNG.
 #include "tools/make_data/height_map.h"
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,50 +26,41 @@ void cannotRead(const std::string& path, int error) {
     report(path, std::string("cannot read it (") + std::strerror(error) + ")");
 }
 
-// No picture the program loads needs a larger file.
-const std::size_t maxFileBytes = std::size_t(1) << 31;
+// An open file, and the system's reason when a read of it failed.
+struct InputFile {
+    std::FILE* file;
+    int error;
+};
 
-// The whole file, or false after reporting why not. Read in one piece, so a
-// pipe or a device that yields a picture serves as well as a file.
-bool readInput(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        cannotRead(path, errno);
-        return false;
+std::int64_t readSome(void* file, unsigned char* into, std::size_t room) {
+    InputFile& input = *static_cast<InputFile*>(file);
+    const std::size_t got = std::fread(into, 1, room, input.file);
+    if (got == 0 && std::ferror(input.file)) {
+        input.error = errno;
+        return -1;
     }
-    unsigned char chunk[1 << 16];
-    std::size_t got = 0;
-    while (bytes.size() <= maxFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const int error = errno;
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        cannotRead(path, error);
-        return false;
-    }
-    if (bytes.empty()) {
-        report(path, "the file is empty");
-        return false;
-    }
-    if (bytes.size() > maxFileBytes) {
-        report(path, "cannot read it (over 2 GiB)");
-        return false;
-    }
-    return true;
+    return std::int64_t(got);
 }
+
+// The normals of the decoded picture, encoded and written to the place
+// prepared: the exit status (below).
+int writeNormalMap(HeightPicture& picture, const OutputPlace& place, const std::string& out,
+                   const HeightMapSettings& settings, int pngBits);
 
 }  // namespace
 
 bool readHeightPicture(const std::string& path, HeightPicture& picture) {
-    std::vector<unsigned char> file;  // the encoded picture, released once decoded
-    if (!readInput(path, file)) return false;
-    std::string reason;
-    if (!decodeHeightPicture(file.data(), file.size(), path, picture, reason)) {
-        report(path, reason);
+    InputFile input{std::fopen(path.c_str(), "rb"), 0};
+    if (input.file == nullptr) {
+        cannotRead(path, errno);
         return false;
     }
-    return true;
+    std::string reason;
+    const PictureRead result = readPicture(readSome, &input, path, picture, reason);
+    std::fclose(input.file);
+    if (result == PictureRead::cannotRead) cannotRead(path, input.error);
+    if (result == PictureRead::refused) report(path, reason);
+    return result == PictureRead::decoded;
 }
 
 PictureSamples samplesOf(const HeightPicture& picture) {
@@ -83,6 +75,20 @@ int convertHeightMap(const std::string& in, const std::string& out, const Height
     if (!prepareOutput(out, in, place)) return 2;
     HeightPicture picture;
     if (!readHeightPicture(in, picture)) return 2;
+    // The picture's own memory was had; what the normals and the file need
+    // besides may not be.
+    try {
+        return writeNormalMap(picture, place, out, settings, pngBits);
+    } catch (const std::bad_alloc&) {
+        report(in, notEnoughMemory(picture.width, picture.height));
+        return 2;
+    }
+}
+
+namespace {
+
+int writeNormalMap(HeightPicture& picture, const OutputPlace& place, const std::string& out,
+                   const HeightMapSettings& settings, int pngBits) {
     const PictureSamples samples = samplesOf(picture);
     double steepestSlope = 0;
     std::vector<unsigned char> file;
@@ -111,3 +117,5 @@ int convertHeightMap(const std::string& in, const std::string& out, const Height
     std::fputs(reliefReport(steepestSlope, settings.depth).c_str(), stdout);
     return 0;
 }
+
+}  // namespace

@@ -15,7 +15,7 @@
 int convertHeightMap(const std::string& in, const std::string& out, const HeightMapSettings& settings,
                      int pngBits);
 
-// The picture at `path`, read whole and decoded (height_picture.h), or false
+// The picture at `path`, read and decoded (height_picture.h), or false
 // after one line on standard error naming it and the reason; the maps that
 // --check reads come through here too.
 bool readHeightPicture(const std::string& path, HeightPicture& picture);

@@ -1,18 +1,18 @@
-// Which decoder reads a height map: libpng or libjpeg-turbo for the formats
-// that need a library, the shared readers for the rest.
+// make_data's readers: the shared ones, and libpng and libjpeg-turbo.
 #include "tools/make_data/height_picture.h"
+
+namespace {
+
+const LibraryDecoders libraries{decodePng, decodeJpeg};
+
+}  // namespace
+
+PictureRead readPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
+                        std::string& reason) {
+    return readPictureWith(readSome, file, name, libraries, picture, reason);
+}
 
 bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
                          HeightPicture& picture, std::string& reason) {
-    picture = HeightPicture();
-    bool decoded = false;
-    switch (pictureFormat(bytes, size)) {
-        case PictureFormat::png: decoded = decodePng(bytes, size, picture, reason); break;
-        case PictureFormat::jpeg: decoded = decodeJpeg(bytes, size, picture, reason); break;
-        case PictureFormat::bmp:
-        case PictureFormat::pnm: return decodeOwnFormat(bytes, size, picture, reason);
-        case PictureFormat::unread: reason = unreadFormatReason(bytes, size, name); break;
-    }
-    if (!decoded) picture = HeightPicture();  // nothing half decoded is handed back
-    return decoded;
+    return decodePictureWith(bytes, size, name, libraries, picture, reason);
 }

@@ -1,7 +1,8 @@
 // The generator's command line:
 //   make_data [DIR]
-//     writes the two pictures the program ships, DIR/white.bmp and
-//     DIR/normal3.bmp (DIR defaults to Data);
+//     writes the two pictures the program ships into DIR, by the names the
+//     program reads them by (facts::colourPictureName and normalMapName; DIR
+//     defaults to Data);
 //   make_data --height-map [OPTIONS] IN OUT
 //     writes OUT, the normal map of the user's height map IN, as a 24-bit
 //     BMP with a 40-byte info header, bottom row first, or as a PNG;
@@ -10,9 +11,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "normal_maps/height_map_settings.h"
 #include "tools/make_data/check_maps.h"
 #include "tools/make_data/height_map.h"
@@ -21,9 +24,8 @@
 
 namespace {
 
+// What follows the usage's first lines, which name the pictures (printUsage).
 const char usage[] =
-    "usage: make_data [DIR]\n"
-    "         writes the program's pictures, DIR/white.bmp and DIR/normal3.bmp (DIR: Data)\n"
     "       make_data --height-map [--depth D] [--filter F] [--wrap] [--green G]\n"
     "                 [--invert] [--bits B] IN OUT\n"
     "         writes OUT, the normal map of the height map IN (a PNG, JPEG, BMP or\n"
@@ -69,8 +71,17 @@ bool namesPng(const std::string& path) {
     return ending == ".png";
 }
 
+// The usage, its first lines naming the pictures.
+void printUsage(std::FILE* stream) {
+    std::fprintf(stream,
+                 "usage: make_data [DIR]\n"
+                 "         writes the program's pictures, DIR/%s and DIR/%s (DIR: Data)\n",
+                 facts::colourPictureName, facts::normalMapName);
+    std::fputs(usage, stream);
+}
+
 int wrongCommandLine() {
-    std::fputs(usage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -79,9 +90,19 @@ int refused(const std::string& subject, const std::string& reason) {
     return 2;
 }
 
+// An empty operand (a script's unset variable, say) names nothing: as DIR it
+// would put the pictures in the root folder.
+bool anyEmpty(const std::vector<std::string>& operands) {
+    for (const std::string& operand : operands)
+        if (operand.empty()) return true;
+    return false;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that cannot be had ends the run as any other refusal does: one
+// line, status 2 (where the picture's size is known, the line names it).
+int main(int argc, char** argv) try {
     bool heightMap = false, check = false;
     HeightMapSettings settings;
     int bits = 0;  // as given; 0 for none
@@ -99,7 +120,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            printUsage(stdout);
             return 0;
         }
         if (arg == "--height-map") {
@@ -139,10 +160,13 @@ int main(int argc, char** argv) {
     if (check) {
         if (!heightMapOption.empty()) return refused(heightMapOption, "goes only with --height-map");
         if (operands.empty()) return wrongCommandLine();
+        if (anyEmpty(operands)) return refused("MAP", "the name is empty");
         return checkNormalMaps(operands);
     }
     if (heightMap) {
         if (operands.size() != 2) return wrongCommandLine();
+        if (operands[0].empty()) return refused("IN", "the name is empty");
+        if (operands[1].empty()) return refused("OUT", "the name is empty");
         const bool png = namesPng(operands[1]);
         if (bits != 0 && !png)
             return refused("--bits", "goes only with an OUT ending in .png (a BMP has 8 bits a channel)");
@@ -150,5 +174,9 @@ int main(int argc, char** argv) {
     }
     if (!heightMapOption.empty()) return refused(heightMapOption, "goes only with --height-map");
     if (operands.size() > 1) return wrongCommandLine();
+    if (anyEmpty(operands)) return refused("DIR", "the name is empty");
     return writeShippedPictures(operands.empty() ? "Data" : operands[0]);
+} catch (const std::bad_alloc&) {
+    std::fputs("make_data: not enough memory\n", stderr);
+    return 2;
 }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +30,107 @@ std::string folderOf(const std::string& path) {
 // Whether this process, as it is (its effective user), may do `mode` to `path`.
 int accessError(const std::string& path, int mode) {
     return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The signals that end a run from outside: from kill, Ctrl-C, a closed
+// terminal. While a temporary file has a name, each removes it before the
+// process ends by that signal, as it would have ended.
+const int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+const int endingSignalCount = int(sizeof endingSignals / sizeof *endingSignals);
+
+// The temporary file's name while it is in the folder, for the handler.
+char namedTemporary[PATH_MAX];
+volatile std::sig_atomic_t temporaryNamed = 0;
+
+void removeTemporaryAndEnd(int signal) {
+    if (temporaryNamed) unlink(namedTemporary);
+    // Installed with SA_RESETHAND and SA_NODEFER: this ends the process.
+    raise(signal);
+}
+
+// While one lives, the ending signals remove the temporary file, and a file
+// size limit fails the write (EFBIG, reported like any other) instead of
+// ending the process with the file left behind. Dispositions a parent
+// chose to ignore (nohup) stay ignored.
+struct SignalGuard {
+    struct sigaction before[endingSignalCount];
+    struct sigaction fileSizeBefore;
+    SignalGuard() {
+        struct sigaction remove{};
+        remove.sa_handler = removeTemporaryAndEnd;
+        // glibc spells SA_RESETHAND as an unsigned constant; sa_flags is an int.
+        remove.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+        sigemptyset(&remove.sa_mask);
+        for (int i = 0; i < endingSignalCount; ++i) {
+            sigaction(endingSignals[i], nullptr, &before[i]);
+            if (before[i].sa_handler != SIG_IGN) sigaction(endingSignals[i], &remove, nullptr);
+        }
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &fileSizeBefore);
+    }
+    ~SignalGuard() {
+        for (int i = 0; i < endingSignalCount; ++i) sigaction(endingSignals[i], &before[i], nullptr);
+        sigaction(SIGXFSZ, &fileSizeBefore, nullptr);
+    }
+};
+
+// Holds the ending signals back while it lives: whatever it does is done
+// whole before one ends the process.
+struct SignalsHeld {
+    sigset_t before;
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : endingSignals) sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
+
+void nameTemporary(const std::string& name) {
+    std::snprintf(namedTemporary, sizeof namedTemporary, "%s", name.c_str());
+    temporaryNamed = 1;
+}
+
+// A new file in `folder` with no name (O_TMPFILE, on Linux), open for
+// writing: until it is complete and linked in, nothing of it is in the
+// folder for any signal, SIGKILL among them, to leave behind. -1 where the
+// file system has no such files.
+int openUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// A new file beside the target, "TARGET.XXXXXX", open for writing, which
+// the ending signals remove.
+int openNamed(const OutputPlace& place, std::string& temporary) {
+    temporary = place.target + ".XXXXXX";
+    const SignalsHeld held;  // made and known to the handler at once
+    const int fd = mkstemp(&temporary[0]);
+    if (fd >= 0) nameTemporary(temporary);
+    return fd;
+}
+
+// Gives the unnamed file `fd` a name beside the target that only this
+// process makes ("TARGET.tmpPID-N"): false if the system will not (no
+// /proc, say).
+bool linkUnnamed(int fd, const OutputPlace& place, std::string& temporary) {
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = place.target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            nameTemporary(temporary);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    return false;
 }
 
 bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
@@ -95,28 +198,42 @@ bool prepareOutput(const std::string& path, const std::string& input, OutputPlac
 }
 
 bool writeOutputFile(const OutputPlace& place, const std::vector<unsigned char>& bytes) {
-    std::string temporary = place.target + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) return refuseWithError(place.path, Refusal::cannotWrite, errno);
-    // mkstemp makes the file for its owner alone: it gets the mode of the file
-    // it replaces, or what a new file would get.
+    const SignalGuard guard;
+    // The new file gets the mode of the file it replaces, or what a new file
+    // would get.
     mode_t mode = place.mode;
     if (!place.exists) {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
-    } else if (geteuid() == 0 && fchown(fd, place.owner, place.group) != 0) {
-        mode &= ~mode_t(S_ISUID | S_ISGID);  // the file stays root's: no set-id bits for it
     }
-    const bool allOut = fchmod(fd, mode) == 0 && writeAll(fd, bytes);
-    const int writeError = errno;
-    const bool closed = close(fd) == 0;  // a full disk often shows only here
-    if (!allOut || !closed || rename(temporary.c_str(), place.target.c_str()) != 0) {
-        const int error = !allOut ? writeError : errno;
-        unlink(temporary.c_str());
-        return refuseWithError(place.path, Refusal::cannotWrite, error);
+    for (bool tryUnnamed = true;; tryUnnamed = false) {
+        std::string temporary;
+        int fd = tryUnnamed ? openUnnamed(folderOf(place.target)) : -1;
+        const bool unnamed = fd >= 0;
+        if (!unnamed) fd = openNamed(place, temporary);
+        if (fd < 0) return refuseWithError(place.path, Refusal::cannotWrite, errno);
+        mode_t fileMode = mode;
+        if (place.exists && geteuid() == 0 && fchown(fd, place.owner, place.group) != 0)
+            fileMode &= ~mode_t(S_ISUID | S_ISGID);  // the file stays root's: no set-id bits for it
+        const bool allOut = fchmod(fd, fileMode) == 0 && writeAll(fd, bytes);
+        int error = errno;
+        // Named and put in place with the ending signals held back: one that
+        // comes meanwhile ends the process once the target is whole again.
+        const SignalsHeld held;
+        if (allOut && unnamed && !linkUnnamed(fd, place, temporary)) {
+            close(fd);
+            continue;  // the system gives it no name: the same bytes the named way
+        }
+        const bool closed = close(fd) == 0;  // a full disk often shows only here
+        if (allOut && !closed) error = errno;
+        const bool placed = allOut && closed && rename(temporary.c_str(), place.target.c_str()) == 0;
+        if (allOut && closed && !placed) error = errno;
+        if (!placed && !temporary.empty()) unlink(temporary.c_str());
+        temporaryNamed = 0;
+        if (!placed) return refuseWithError(place.path, Refusal::cannotWrite, error);
+        return true;
     }
-    return true;
 }
 
 bool writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -21,7 +21,12 @@ bool prepareOutput(const std::string& path, const std::string& input, OutputPlac
 
 // Writes `bytes` to a new file beside the target, renamed over it once every
 // byte is out. On failure the new file is removed, the target is as it was,
-// a line on standard error says why, and the answer is false.
+// a line on standard error says why, and the answer is false. A signal that
+// ends the process meanwhile leaves the target as it was, or (coming as
+// the new file is put in place) whole and new, and removes the new file:
+// SIGTERM, SIGINT and SIGHUP everywhere; on Linux the new file has no name
+// until every byte is out, so that SIGKILL leaves nothing of it either.
+// A file size limit (ulimit -f) fails the write like a full disk.
 bool writeOutputFile(const OutputPlace& place, const std::vector<unsigned char>& bytes);
 
 // Both steps, for a file that is made from nothing the user gave.

@@ -1,8 +1,9 @@
-// The pictures the program reads at run time:
-//   white.bmp    the colour texture, 64 x 64, every pixel white;
-//   normal3.bmp  the normal map, 256 x 256: a 4 x 4 grid of tiles with
-//                rounded, bevelled edges, grooves between them and a domed
-//                rivet in the middle of each, as tangent-space normals.
+// The pictures the program reads at run time, by their names in Data/
+// (facts::colourPictureName and normalMapName):
+//   the colour texture, 64 x 64, every pixel white;
+//   the normal map, 256 x 256: a 4 x 4 grid of tiles with rounded, bevelled
+//   edges, grooves between them and a domed rivet in the middle of each, as
+//   tangent-space normals.
 //
 // The output must be the same bytes on every machine and with every build
 // flag, because a test compares it with the committed files: only exact IEEE
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bmp/bmp_writer.h"
+#include "bumpmap_facts.h"
 #include "normal_maps/normal_map.h"
 #include "tools/make_data/output_file.h"
 
@@ -84,8 +86,10 @@ int writeShippedPictures(const std::string& dir) {
     tiles.height = mapSize;
     tiles.wrap = true;  // the tiles repeat across the map's edges without a seam
     tiles.heightAt = tileHeightAt;
-    if (!writeOutputFile(dir + "/white.bmp", encodeBmp(whiteSize, whiteSize, white))) return 1;
-    if (!writeOutputFile(dir + "/normal3.bmp", encodeBmp(mapSize, mapSize, normalMapPixels(tiles))))
+    if (!writeOutputFile(dir + "/" + facts::colourPictureName, encodeBmp(whiteSize, whiteSize, white)))
+        return 1;
+    if (!writeOutputFile(dir + "/" + facts::normalMapName,
+                         encodeBmp(mapSize, mapSize, normalMapPixels(tiles))))
         return 1;
     return 0;
 }

@@ -2,7 +2,7 @@
 // The two pictures the program ships under Data/.
 #include <string>
 
-// Writes DIR/white.bmp and DIR/normal3.bmp, making DIR if need be. Answers the
+// Writes both into DIR by their names, making DIR if need be. Answers the
 // exit status: 0, or 1 after a line on standard error naming the file it
 // could not write.
 int writeShippedPictures(const std::string& dir);

@@ -52,10 +52,10 @@ static void writePng(const std::string& name, int width, int height,
 static std::vector<unsigned char> flipped(const std::vector<unsigned char>& rows, int width,
                                           int height) {
     std::vector<unsigned char> out(rows.size());
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y)
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3, rowCount = static_cast<std::size_t>(height);
+    for (std::size_t y = 0; y < rowCount; ++y)
         std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes), rowBytes,
-                    out.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * rowBytes));
+                    out.begin() + static_cast<std::ptrdiff_t>((rowCount - 1 - y) * rowBytes));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "bmp/bmp_decoder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
@@ -19,9 +20,9 @@ namespace {
 const std::string makeData = MAKE_DATA_EXE;
 const std::string committed = std::string(BUMPMAP_SOURCE_DIR) + "/Data/";
 
-uint32_t little(const std::string& bytes, std::size_t at, int count) {
+uint32_t little(const std::string& bytes, std::size_t at, std::size_t count) {
     uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -41,7 +42,7 @@ void decodeCommitted(const char* name, Decoded& decoded) {
     ASSERT_NE(decoded.image, nullptr);
 }
 
-const char* const pictureNames[] = {"white.bmp", "normal3.bmp"};
+const char* const pictureNames[] = {facts::colourPictureName, facts::normalMapName};
 
 TEST(MakeData, WritesExactlyTheCommittedFiles) {
     struct Case {
@@ -87,9 +88,22 @@ TEST(MakeData, ReportsAnOutputItCannotWrite) {
     const ChildResult r = runChild({makeData, temp + "/plain/out"}, "");
     EXPECT_EQ(r.exitStatus, 1);
     // The reason in parentheses is the system's own, worded per platform.
-    const std::string line = "make_data: " + temp + "/plain/out/white.bmp: cannot write it (";
+    const std::string line =
+        "make_data: " + temp + "/plain/out/" + facts::colourPictureName + ": cannot write it (";
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+}
+
+// An empty DIR, as a script's unset variable gives it, names no folder: taken
+// as one, it would put the pictures in the root folder.
+TEST(MakeData, RefusesAnEmptyDir) {
+    const ScratchDir scratch;
+    const ChildResult r = runChild({makeData, ""}, "", scratch.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    // One line, ended as the platform ends lines (CR LF on Windows).
+    EXPECT_EQ(r.err.substr(0, r.err.find_first_of("\r\n")), "make_data: DIR: the name is empty");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 // Checked without the decoder, which may accept more than the loader relies on.
@@ -98,7 +112,7 @@ TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
         const char* name;
         uint32_t size;
     };
-    const Case cases[] = {{"white.bmp", 64}, {"normal3.bmp", 256}};
+    const Case cases[] = {{facts::colourPictureName, 64}, {facts::normalMapName, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = readFile(committed + c.name);
@@ -119,7 +133,7 @@ TEST(CommittedPictures, AreUncompressed24BitFilesStoredBottomRowFirst) {
 
 TEST(CommittedPictures, WhiteDecodesToWhiteEverywhere) {
     Decoded white;
-    decodeCommitted("white.bmp", white);
+    decodeCommitted(facts::colourPictureName, white);
     ASSERT_EQ(white.image->width, 64);
     ASSERT_EQ(white.image->height, 64);
     const unsigned char* p = white.image->pixels;
@@ -128,13 +142,14 @@ TEST(CommittedPictures, WhiteDecodesToWhiteEverywhere) {
 
 // The normal stored at texel (x, y), y counted from the bottom row, unbiased.
 void normalAt(const ImageRecord& map, int x, int y, double n[3]) {
-    const unsigned char* texel = map.pixels + (static_cast<std::size_t>(y) * map.width + x) * 3;
+    const unsigned char* texel =
+        map.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(map.width) + static_cast<std::size_t>(x)) * 3;
     for (int i = 0; i < 3; ++i) n[i] = texel[i] / 127.5 - 1;
 }
 
 TEST(CommittedPictures, NormalMapHoldsUnitOutwardNormalsWithRelief) {
     Decoded decoded;
-    decodeCommitted("normal3.bmp", decoded);
+    decodeCommitted(facts::normalMapName, decoded);
     const ImageRecord& map = *decoded.image;
     ASSERT_EQ(map.width, 256);
     ASSERT_EQ(map.height, 256);
@@ -171,7 +186,7 @@ TEST(CommittedPictures, NormalMapHoldsUnitOutwardNormalsWithRelief) {
 // row being the bottom). A flipped sign or row order turns these round.
 TEST(CommittedPictures, NormalMapLeansAlongTheTangentFrame) {
     Decoded decoded;
-    decodeCommitted("normal3.bmp", decoded);
+    decodeCommitted(facts::normalMapName, decoded);
     struct Case {
         const char* where;
         int x, y;

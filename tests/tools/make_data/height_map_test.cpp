@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "normal_maps/convention_check.h"
 #include "normal_maps/picture_normals.h"
 #include "normal_maps/relief_report.h"
@@ -31,7 +32,7 @@ namespace {
 
 const std::string makeData = MAKE_DATA_EXE;
 
-std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp"; }
+std::string committedNormalMap() { return std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap; }
 
 // How the test stores a height map. The grey forms store the case's level as
 // it is; the colour form stores it as green, with red and blue fixed.
@@ -155,9 +156,9 @@ std::string writeHeightMap(const HeightCase& c, const std::string& dir) {
     return path;
 }
 
-uint32_t little(const std::string& bytes, std::size_t at, int count) {
+uint32_t little(const std::string& bytes, std::size_t at, std::size_t count) {
     uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -196,7 +197,7 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
         ImageRecord* image = loadDibImage(out.c_str());
         ASSERT_NE(image, nullptr);
         const std::vector<unsigned char> made(image->pixels,
-                                              image->pixels + std::size_t(image->width) * image->height * 3);
+                                              image->pixels + std::size_t(image->width) * std::size_t(image->height) * 3);
         EXPECT_EQ(image->width, c.width);
         EXPECT_EQ(image->height, c.height);
         freeImageRecord(image);
@@ -206,13 +207,13 @@ TEST(HeightMap, NormalsFollowTheSurfaceAndTheProgramLoadsThem) {
         const std::vector<unsigned char> want = modelNormals(c);
         ASSERT_EQ(made.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
-            const std::size_t pixel = i / 3;
+            const std::size_t pixel = i / 3, width = std::size_t(c.width);
             ASSERT_LE(std::abs(int(made[i]) - int(want[i])), c.tolerance)
                 << int(made[i]) << " against " << int(want[i]) << ": "
-                << "pixel " << pixel % c.width << ", " << pixel / c.width << " (from the bottom), channel " << i % 3;
+                << "pixel " << pixel % width << ", " << pixel / width << " (from the bottom), channel " << i % 3;
         }
 
-        const unsigned char* probe = &made[(std::size_t(c.probeY) * c.width + c.probeX) * 3];
+        const unsigned char* probe = &made[(std::size_t(c.probeY) * std::size_t(c.width) + std::size_t(c.probeX)) * 3];
         const auto side = [](int byte) { return (byte > 128) - (byte < 128); };
         EXPECT_EQ(side(probe[0]), c.redSign) << "red " << int(probe[0]);
         EXPECT_EQ(side(probe[1]), c.greenSign) << "green " << int(probe[1]);
@@ -242,7 +243,8 @@ std::vector<uint16_t> pngSamples(const std::string& file, int width, int height,
     EXPECT_EQ(int(file[28]), 0) << "interlace";
     HeightPicture picture;
     std::string reason;
-    EXPECT_TRUE(decodePng(reinterpret_cast<const unsigned char*>(file.data()), file.size(), picture, reason))
+    EXPECT_TRUE(decodeHeightPicture(reinterpret_cast<const unsigned char*>(file.data()), file.size(), "", picture,
+                                    reason))
         << reason;
     EXPECT_EQ(picture.channels, 3);
     return picture.values;
@@ -454,6 +456,8 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
          "--bits: goes only with an OUT ending in .png (a BMP has 8 bits a channel)"},
         {{"--height-map", good, dir + "/folder.png"},
          dir + "/folder.png: is a folder, not a file: it is left as it is"},
+        {{"--height-map", "", out}, "IN: the name is empty"},
+        {{"--height-map", good, ""}, "OUT: the name is empty"},
         {{"--wrap", dir}, "--wrap: goes only with --height-map"},
         {{"--depth", "2", dir}, "--depth: goes only with --height-map"},
         {{"--invert", "--filter", "sobel", dir}, "--invert: goes only with --height-map"},
@@ -461,6 +465,7 @@ TEST(HeightMap, RefusesWithOneLineAndLeavesNothingBehind) {
         {{"--bits", "8", dir}, "--bits: goes only with --height-map"},
         {{"--check", "--height-map", good, out}, "--check: cannot go with --height-map"},
         {{"--check", "--depth", "8", good}, "--depth: goes only with --height-map"},
+        {{"--check", good, ""}, "MAP: the name is empty"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{makeData};
@@ -512,7 +517,8 @@ TEST(HeightMap, CheckSaysHowEachMapReadsAndSumsItUpInItsStatus) {
         const ChildResult r = runChild(argv, "");
         ASSERT_EQ(r.exitStatus, 0) << r.err;
     }
-    const std::string shipped = committedNormalMap(), white = std::string(BUMPMAP_SOURCE_DIR) + "/Data/white.bmp";
+    const std::string shipped = committedNormalMap();
+    const std::string white = std::string(BUMPMAP_SOURCE_DIR "/") + facts::colourPicture;
     const std::string up = scratch / "up.bmp", down = scratch / "down.png", sobel = scratch / "sobel.png";
     const std::string grey = scratch / "hill.pgm", missing = scratch / "missing.png";
     const std::string sound = "; of 1,024 texels, 0 (0.0%) are more than 5% off unit length and 0 (0.0%) have blue "

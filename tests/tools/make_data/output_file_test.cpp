@@ -4,16 +4,18 @@
 // inode, kind, a link's text) and nothing new was left in the folder; or,
 // where the write is allowed, that the right file was replaced and kept its
 // mode. The table runs once with OUT a BMP's name and once with a PNG's: both
-// forms are written under the same rules.
+// forms are written under the same rules. Then a signal, or a file size
+// limit, in the middle of the write: the old OUT stays, and no temporary
+// file is left beside it.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +24,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/socket_file.h"
 
 namespace {
 
@@ -90,20 +93,9 @@ bool setUp(Layout layout, const std::string& dir, const std::string& ending, uid
         return true;
     case Layout::fifo:
         return mkfifo(out.c_str(), 0666) == 0;
-    case Layout::socket: {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (fd < 0 || out.size() >= sizeof address.sun_path) {
-            skip = "no socket of that name here";
-            if (fd >= 0) close(fd);
-            return false;
-        }
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", out.c_str());
-        const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        return bound;
-    }
+    case Layout::socket:
+        if (!makeSocketFile(out)) skip = "no socket of that name here";
+        return skip.empty();
     case Layout::folder:
         return mkdir(out.c_str(), 0777) == 0;
     case Layout::linkToFile:
@@ -235,6 +227,90 @@ TEST(OutputFile, EachKindOfOutIsReplacedOnlyWhenItIsARegularFileTheUserMayWrite)
                 EXPECT_EQ(namesIn(dir), namesWanted) << "a temporary file was left";
             }
         }
+    }
+}
+
+// Whether the folder takes files with no name (O_TMPFILE): tmpfs, ext4,
+// XFS and Btrfs do; others make make_data name its temporary file.
+bool takesUnnamedFiles(const std::string& dir) {
+#ifdef O_TMPFILE
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
+
+// A signal that ends make_data halfway through writing OUT (sent from a
+// preloaded write, once half the bytes are out) leaves the old OUT as it
+// was and nothing else in its folder, and the process ends by that signal.
+// Each with an unnamed temporary file, and with a named one as on file
+// systems without unnamed files; SIGKILL can be met only by the first.
+TEST(OutputFile, ASignalWhileItWritesLeavesTheOldFileAndNoTemporaryOne) {
+    const struct {
+        int signal;
+        bool named;
+    } cases[] = {
+        {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGKILL, false},
+        {SIGTERM, true},  {SIGINT, true},  {SIGHUP, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.named ? ", a named temporary file" : ""));
+        const ScratchDir scratch;
+        if (!c.named && !takesUnnamedFiles(scratch.path())) {
+            std::cout << "[ SKIPPED  ] " << strsignal(c.signal) << ": " << scratch.path()
+                      << " takes no unnamed files\n";
+            continue;
+        }
+        std::string pgm = "P5 64 64 255\n";
+        for (int i = 0; i < 64 * 64; ++i) pgm += char(i * 7);
+        ASSERT_TRUE(writeFile(scratch / "in.pgm", pgm));
+        ASSERT_TRUE(writeFile(scratch / "out.bmp", oldBytes));
+        const std::set<std::string> namesBefore = namesIn(scratch.path());
+        const Entry outBefore = look(scratch / "out.bmp");
+
+        ChildOptions options;
+        options.timeoutSeconds = 20;
+        options.extraEnv = {"LD_PRELOAD=" SIGNAL_MID_WRITE_SHIM, "SIGNAL_MID_WRITE=" + std::to_string(c.signal),
+                            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+        if (c.named) options.extraEnv.push_back("NO_UNNAMED_FILES=1");
+        const ChildResult r =
+            runChild({MAKE_DATA_EXE, "--height-map", scratch / "in.pgm", scratch / "out.bmp"}, "", options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.signal, c.signal) << "status " << r.exitStatus << ": " << r.err;
+        EXPECT_TRUE(look(scratch / "out.bmp") == outBefore) << "OUT changed";
+        EXPECT_EQ(namesIn(scratch.path()), namesBefore) << "a temporary file was left";
+    }
+}
+
+// A file size limit (ulimit -f, in blocks of 512 bytes) fails the write as
+// a full disk would, instead of ending the process with its temporary file
+// left: one line, status 2, the old OUT.
+TEST(OutputFile, AFileSizeLimitIsOneLineAndLeavesTheOldFile) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a named temporary file" : "an unnamed temporary file");
+        const ScratchDir scratch;
+        std::string pgm = "P5 64 64 255\n";
+        pgm.resize(pgm.size() + 64 * 64, '\x80');
+        ASSERT_TRUE(writeFile(scratch / "in.pgm", pgm));
+        ASSERT_TRUE(writeFile(scratch / "out.bmp", oldBytes));
+        const std::set<std::string> namesBefore = namesIn(scratch.path());
+        ChildOptions options;
+        options.timeoutSeconds = 20;
+        options.extraEnv = {"LD_PRELOAD=" SIGNAL_MID_WRITE_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"};
+        if (named) options.extraEnv.push_back("NO_UNNAMED_FILES=1");
+        const std::string out = scratch / "out.bmp";
+        const ChildResult r = runChild({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"", MAKE_DATA_EXE,
+                                        "--height-map", scratch / "in.pgm", out},
+                                       "", options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.err, "make_data: " + out + ": cannot write it (File too large)\n");
+        EXPECT_EQ(readFile(out), oldBytes);
+        EXPECT_EQ(namesIn(scratch.path()), namesBefore) << "a temporary file was left";
     }
 }
 

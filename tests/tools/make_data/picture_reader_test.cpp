@@ -4,11 +4,25 @@
 // a child with a time limit so that a decoder that loops fails the case
 // instead of hanging the suite; the formats no decoder here reads are
 // refused by name; and sizes the program cannot load are refused from the
-// header.
+// header. Then what files the test writes itself show: what the libraries
+// would let through or word in their own way (a palette index past the
+// end, CMYK, endless scans), and what a file may cost: its first bytes
+// decide how much more is read, and memory that cannot be had is a refusal
+// like any other.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -202,6 +216,9 @@ void wideJpeg(std::string& file) {
     putBig(file, frame + 5, 5462, 2);
     putBig(file, frame + 7, 16384, 2);
 }
+// Sides that libjpeg refuses in words of its own.
+void zeroHighJpeg(std::string& file) { putBig(file, file.find("\xff\xc0") + 5, 0, 2); }
+void widestJpeg(std::string& file) { putBig(file, file.find("\xff\xc0") + 7, 65535, 2); }
 
 // What the readers take no decoder for is named; sizes that the program does
 // not load are refused from the header, before any pixel is looked for.
@@ -228,6 +245,11 @@ TEST(PictureReader, UnreadFormatsAndUnloadableSizesAreRefusedByName) {
         // Sides as the headers state them, whatever follows.
         {"zero.png", "convert source.png zero.png", zeroWidePng, "0 x 23" + sizeRule},
         {"vast.jpg", "convert source.png vast.jpg", wideJpeg, "16384 x 5462" + sizeRule},
+        {"zero.jpg", "convert source.png zero.jpg", zeroHighJpeg, "37 x 0" + sizeRule},
+        {"widest.jpg", "convert source.png widest.jpg", widestJpeg, "65535 x 23" + sizeRule},
+        // ImageMagick's CMYK, stored as libjpeg stores CMYK by default.
+        {"cmyk.jpg", "convert source.png -colorspace CMYK cmyk.jpg", nullptr,
+         "cannot decode it (a YCCK JPEG; grey and colour (RGB or YCbCr) JPEG files are read)"},
         {"wide.bmp", "convert source.png BMP3:wide.bmp", wideBmp, "16385 x 23" + sizeRule},
         {"vast.pgm", "printf 'P5\\n16384 5462\\n255\\n' > vast.pgm", nullptr, "16384 x 5462" + sizeRule},
     };
@@ -246,6 +268,336 @@ TEST(PictureReader, UnreadFormatsAndUnloadableSizesAreRefusedByName) {
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_EQ(r.err, "make_data: " + (scratch / c.name) + ": " + c.reason + "\n");
         EXPECT_EQ(readFile(scratch / "out.bmp"), "");
+    }
+}
+
+// A PNG file, chunk by chunk: its length, type, data and CRC.
+std::string pngChunk(const char* type, const std::string& data) {
+    std::string chunk(4, '\0');
+    putBig(chunk, 0, uint32_t(data.size()), 4);
+    const std::string body = std::string(type, 4) + data;
+    chunk += body;
+    chunk.resize(chunk.size() + 4);
+    putBig(chunk, chunk.size() - 4,
+           uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))), 4);
+    return chunk;
+}
+
+std::string pngHeader(uint32_t width, uint32_t height, int bitDepth, int colourType) {
+    std::string ihdr(13, '\0');
+    putBig(ihdr, 0, width, 4);
+    putBig(ihdr, 4, height, 4);
+    ihdr[8] = char(bitDepth);
+    ihdr[9] = char(colourType);
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", ihdr);
+}
+
+// Rows as stored before compression, each after its filter byte (0, none).
+std::string pngData(const std::string& rows) {
+    std::vector<unsigned char> packed(compressBound(uLong(rows.size())));
+    uLongf length = uLongf(packed.size());
+    EXPECT_EQ(compress2(packed.data(), &length, reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 1),
+              Z_OK);
+    return pngChunk("IDAT", std::string(reinterpret_cast<const char*>(packed.data()), length)) + pngChunk("IEND", "");
+}
+
+// An 8 x 8 palette picture of `bitDepth` bits a pixel whose palette has
+// `colours` entries, every pixel index 1 but the one at (`x`, `y`) (from the
+// top left), which is `index`.
+std::string palettePng(int bitDepth, int colours, int x, int y, int index) {
+    std::string palette;
+    for (int i = 0; i < colours; ++i) palette += {char(10 * i), char(20 * i), char(30 * i)};
+    const int perByte = 8 / bitDepth;
+    std::string rows;
+    for (int row = 0; row < 8; ++row) {
+        rows += '\0';
+        for (int at = 0; at < 8; at += perByte) {
+            unsigned byte = 0;
+            for (int k = 0; k < perByte; ++k)
+                byte = byte << bitDepth | unsigned(at + k == x && row == y ? index : 1);
+            rows += char(byte);
+        }
+    }
+    return pngHeader(8, 8, bitDepth, 3) + pngChunk("PLTE", palette) + pngData(rows);
+}
+
+// A JPEG written by libjpeg: grey, RGB or CMYK samples of `width` x
+// `height`, stored in `stored`; with `scans` above 1, progressive in that
+// many scans of one component: the DC first, then one scan for the first
+// bit of each AC coefficient, then refinements of their last bit, one
+// coefficient a scan (at most 127 scans).
+std::string jpegFile(int width, int height, J_COLOR_SPACE samples, J_COLOR_SPACE stored, int scans = 1) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = samples == JCS_GRAYSCALE ? 1 : samples == JCS_CMYK ? 4 : 3;
+    info.in_color_space = samples;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    std::vector<jpeg_scan_info> script;
+    if (scans > 1) {
+        const auto scan = [&script](int first, int last, int high, int low) {
+            jpeg_scan_info s{};
+            s.comps_in_scan = 1;
+            s.Ss = first;
+            s.Se = last;
+            s.Ah = high;
+            s.Al = low;
+            script.push_back(s);
+        };
+        scan(0, 0, 0, 0);
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k) scan(k, k, 0, 1);
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k) scan(k, k, 1, 0);
+        EXPECT_EQ(int(script.size()), scans);
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(width) * std::size_t(info.input_components));
+    while (info.next_scanline < info.image_height) {
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 37 + info.next_scanline * 11);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const std::string file(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    return file;
+}
+
+// What the libraries would let through, or refuse in words of their own.
+TEST(PictureReader, WhatTheLibrariesWouldPassOverIsRefusedInOurWords) {
+    const std::string colours = "; grey and colour (RGB or YCbCr) JPEG files are read)";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string reason;  // "" for a file that decodes
+    } cases[] = {
+        {"a palette index inside the palette", palettePng(8, 2, 3, 2, 0), ""},
+        // libpng would draw these as colour 0, without a word.
+        {"a palette index far past the end", palettePng(8, 2, 3, 2, 200),
+         "cannot decode it (the pixel at row 2, column 3 names colour 200, past the end of the 2-colour palette)"},
+        {"the first index past the end", palettePng(8, 2, 7, 7, 2),
+         "cannot decode it (the pixel at row 7, column 7 names colour 2, past the end of the 2-colour palette)"},
+        {"a 4-bit index past the end", palettePng(4, 4, 6, 5, 5),
+         "cannot decode it (the pixel at row 5, column 6 names colour 5, past the end of the 4-colour palette)"},
+        {"CMYK", jpegFile(16, 16, JCS_CMYK, JCS_CMYK), "cannot decode it (a CMYK JPEG" + colours},
+        {"YCCK", jpegFile(16, 16, JCS_CMYK, JCS_YCCK), "cannot decode it (a YCCK JPEG" + colours},
+        // Each scan passes over the whole picture again: the bound keeps the
+        // worst file to a few seconds, and no encoder reaches it.
+        {"100 scans", jpegFile(16, 16, JCS_GRAYSCALE, JCS_GRAYSCALE, 100), ""},
+        {"101 scans", jpegFile(16, 16, JCS_GRAYSCALE, JCS_GRAYSCALE, 101),
+         "cannot decode it (more than 100 scans, more than encoders write)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeightPicture picture;
+        std::string reason;
+        const bool decoded = decodeHeightPicture(reinterpret_cast<const unsigned char*>(c.file.data()),
+                                                 c.file.size(), "", picture, reason);
+        EXPECT_EQ(decoded, c.reason.empty()) << reason;
+        if (!decoded) {
+            EXPECT_EQ(reason, c.reason);
+            EXPECT_TRUE(picture.values.empty());
+        }
+    }
+    // The palette's colours, looked up: index 1 everywhere, index 0 once.
+    const std::string inside = palettePng(8, 2, 3, 2, 0);
+    HeightPicture picture;
+    std::string reason;
+    ASSERT_TRUE(decodeHeightPicture(reinterpret_cast<const unsigned char*>(inside.data()), inside.size(), "",
+                                    picture, reason));
+    ASSERT_EQ(picture.channels, 3);
+    EXPECT_EQ(std::vector<uint16_t>(picture.values.begin(), picture.values.begin() + 3),
+              (std::vector<uint16_t>{10 * 257, 20 * 257, 30 * 257}));
+    EXPECT_EQ(std::vector<uint16_t>(picture.values.begin() + (2 * 8 + 3) * 3, picture.values.begin() + (2 * 8 + 3) * 3 + 3),
+              (std::vector<uint16_t>{0, 0, 0}));
+}
+
+// The 54 bytes of headers of a 24-bit BMP file, `width` a multiple of 4.
+std::string bmpHeader(uint32_t width, uint32_t height) {
+    std::string bmp = "BM";
+    bmp.resize(54, '\0');
+    const uint64_t size = 54 + uint64_t(width) * 3 * height;
+    const uint32_t fields[][3] = {{2, uint32_t(size), 4}, {10, 54, 4}, {14, 40, 4}, {18, width, 4},
+                                  {22, height, 4},        {26, 1, 2},  {28, 24, 2}};
+    for (const auto& field : fields)
+        for (uint32_t i = 0; i < field[2]; ++i) bmp[field[0] + i] = char(field[1] >> (8 * i));
+    return bmp;
+}
+
+// A file made as it is read: `start`, then `filler` bytes (or random ones)
+// up to `size` in all; counts what it hands over.
+struct MadeFile {
+    std::string start;
+    uint64_t size;
+    bool random = false;
+    unsigned char filler = 0;
+    uint64_t at = 0;
+    uint32_t seed = 12345;
+};
+
+std::int64_t readMade(void* file, unsigned char* into, std::size_t room) {
+    MadeFile& f = *static_cast<MadeFile*>(file);
+    std::size_t count = 0;
+    for (; count < room && f.at < f.size; ++count, ++f.at) {
+        if (f.at < f.start.size()) {
+            into[count] = static_cast<unsigned char>(f.start[f.at]);
+        } else if (f.random) {
+            f.seed = f.seed * 1103515245u + 12345u;
+            into[count] = static_cast<unsigned char>(f.seed >> 24);
+        } else {
+            into[count] = f.filler;
+        }
+    }
+    return std::int64_t(count);
+}
+
+// The first bytes decide, before the rest is read: what no decoder here
+// reads costs only them, and a picture's headers bound what more is taken.
+TEST(PictureReader, TheFirstBytesDecideHowMuchMoreIsRead) {
+    const uint64_t endless = uint64_t(1) << 40;
+    const std::string notRead =
+        "cannot decode it (not a picture it reads; PNG, JPEG, BMP and binary PGM or PPM files are read)";
+    // A 2 x 2 grey PNG's header, then a chunk (ancillary, unknown to libpng,
+    // so passed over) that claims 2 GiB.
+    std::string longChunk = pngHeader(2, 2, 8, 0) + std::string(4, '\0') + "abCd";
+    putBig(longChunk, longChunk.size() - 8, 0x7fffffff, 4);
+    std::string bmp = bmpHeader(2, 2);
+    bmp.resize(70, '\x40');
+    const struct {
+        const char* name;
+        MadeFile file;
+        std::string reason;  // "" for one that decodes
+        uint64_t most;       // bytes it may take
+    } cases[] = {
+        {"endless zeros", {"", endless}, notRead, 4096},
+        {"endless random bytes", {"", endless, true}, notRead, 4096},
+        {"a JPEG's first marker, then endless zeros", {"\xff\xd8\xff", endless},
+         "cannot decode it (no picture begins within its first 16,777,216 bytes)", (16u << 20) + 1},
+        {"a small PNG whose chunk claims 2 GiB", {longChunk, endless},
+         "more than the", (16u << 20) + 4096 + 13},
+        {"a small BMP, then endless zeros", {bmp, endless}, "", 4096},
+        {"a small PGM, then endless zeros", {"P5 2 2 255\n\1\2\3\4", endless}, "", 4096},
+        {"a PGM header whose comment runs on", {"P5 #", endless, false, 'c'},
+         "cannot decode it (its header has no width and height from 1 to 1,000,000,000)", 1u << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeFile file = c.file;
+        HeightPicture picture;
+        std::string reason;
+        const PictureRead result = readPicture(readMade, &file, "", picture, reason);
+        EXPECT_EQ(result, c.reason.empty() ? PictureRead::decoded : PictureRead::refused) << reason;
+        if (c.reason.rfind("more than", 0) == 0) {
+            const std::string png = " that a 2 x 2 PNG can take)";
+            EXPECT_EQ(reason.rfind("cannot decode it (more than the ", 0), 0u) << reason;
+            EXPECT_EQ(reason.substr(reason.size() - std::min(reason.size(), png.size())), png);
+        } else if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+        EXPECT_LE(file.at, c.most) << "bytes taken";
+    }
+}
+
+// The same for the tool, on what lies at hand: devices that never end and a
+// sparse file as large as any picture's, each refused after its first bytes,
+// at the memory a small picture costs, far from the 2 GiB that reading them
+// would take (the sanitizers' own take tens of MiB).
+TEST(PictureReader, DevicesAndLargeFilesCostOnlyTheirFirstBytes) {
+    const ScratchDir scratch;
+    ASSERT_TRUE(writeFile(scratch / "small.pgm", std::string("P5 2 2 255\n\1\2\3\4")));
+    ASSERT_TRUE(writeFile(scratch / "sparse.png", std::string()));
+    ASSERT_EQ(truncate((scratch / "sparse.png").c_str(), off_t(2) << 30), 0);
+    const std::string notRead =
+        "cannot decode it (not a picture it reads; PNG, JPEG, BMP and binary PGM or PPM files are read)";
+    const struct {
+        std::string in;
+        std::string reason;
+    } cases[] = {
+        {scratch / "small.pgm", ""},  // the baseline
+        {"/dev/zero", notRead},
+        {"/dev/urandom", notRead},
+        {scratch / "sparse.png", notRead},
+    };
+    long baselineKiB = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        struct stat info;
+        if (stat(c.in.c_str(), &info) != 0) {
+            std::cout << "[ SKIPPED  ] " << c.in << ": not on this system\n";
+            continue;
+        }
+        ChildOptions limited;
+        limited.timeoutSeconds = 20;
+        const ChildResult r = runChild({makeData, "--height-map", c.in, scratch / "out.bmp"}, "", limited);
+        EXPECT_FALSE(r.timedOut);
+        if (c.reason.empty()) {
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            baselineKiB = r.peakKiB;
+            continue;
+        }
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.err, "make_data: " + c.in + ": " + c.reason + "\n");
+        std::cout << c.in << ": peak " << r.peakKiB / 1024 << " MiB, a small picture's " << baselineKiB / 1024
+                  << " MiB\n";
+        EXPECT_LT(r.peakKiB, 256 << 10) << "KiB";
+    }
+}
+
+// Memory that cannot be had (a small machine, a container's limit) is a
+// refusal like any other: one line naming the picture's size, status 2,
+// never a crash. Each format at the largest size the program loads, under
+// an address-space limit (ulimit -v) that fails its decoding, or for the
+// second grey picture the normals after it. The sanitizers reserve more
+// address space than any such limit allows, so their builds skip it.
+TEST(PictureReader, MemoryThatCannotBeHadIsOneLineAndStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+#endif
+    const ScratchDir scratch;
+    const uint32_t width = 16384, height = 5461;  // 89,473,024 pixels
+    const uint64_t pixels = uint64_t(width) * height;
+    const auto sparse = [&scratch](const std::string& name, const std::string& start, uint64_t size) {
+        EXPECT_TRUE(writeFile(scratch / name, start));
+        EXPECT_EQ(truncate((scratch / name).c_str(), off_t(size)), 0);
+    };
+    const std::string pgm = "P5 16384 5461 255\n";
+    sparse("grey.pgm", pgm, pgm.size() + pixels);
+    sparse("colour.bmp", bmpHeader(width, height), 54 + 3 * pixels);
+    std::string rows(std::size_t(height) * (1 + width), '\0');
+    ASSERT_TRUE(writeFile(scratch / "grey.png", pngHeader(width, height, 8, 0) + pngData(rows)));
+    std::string().swap(rows);
+    ASSERT_TRUE(writeFile(scratch / "grey.jpg", jpegFile(int(width), int(height), JCS_GRAYSCALE, JCS_GRAYSCALE)));
+    const struct {
+        const char* name;
+        int limitMiB;
+    } cases[] = {
+        {"grey.pgm", 250}, {"grey.pgm", 400}, {"colour.bmp", 250}, {"grey.png", 250}, {"grey.jpg", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.limitMiB) + " MiB");
+        const std::string in = scratch / c.name, out = scratch / "out.bmp";
+        ChildOptions limited;
+        limited.timeoutSeconds = 60;
+        const ChildResult r = runChild({"/bin/sh", "-c", "ulimit -v " + std::to_string(c.limitMiB * 1024) +
+                                        " && exec \"$0\" \"$@\"", makeData, "--height-map", in, out},
+                                       "", limited);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.err, "make_data: " + in + ": not enough memory for 16384 x 5461 pixels\n");
+        EXPECT_EQ(readFile(out), "");
     }
 }
 

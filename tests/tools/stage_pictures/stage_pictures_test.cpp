@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bumpmap_facts.h"
 #include "app/window.h"
 #include "scene/stage_frame.h"
 #include "tests/support/child_process.h"
@@ -104,7 +105,7 @@ TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
     ASSERT_NO_FATAL_FAILURE(writeStagePictures(scratch));
     Picture shown, committed;
     ASSERT_NO_FATAL_FAILURE(decodePicture(scratch / "normal-map.png", shown));
-    ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(BUMPMAP_SOURCE_DIR) + "/Data/normal3.bmp", committed));
+    ASSERT_NO_FATAL_FAILURE(decodePicture(std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap, committed));
     ASSERT_EQ(shown.width, committed.width);
     ASSERT_EQ(shown.height, committed.height);
     std::size_t differing = 0, first = 0;
@@ -114,8 +115,8 @@ TEST(StagePictures, NormalMapIsTheCommittedFileAsItIsSeen) {
             first = i;
         }
     // Not EXPECT_EQ on the bytes: a mismatch would print 200 KB.
-    EXPECT_EQ(differing, 0u) << "first at row " << first / 3 / shown.width << ", column "
-                             << first / 3 % shown.width;
+    const std::size_t width = static_cast<std::size_t>(shown.width);
+    EXPECT_EQ(differing, 0u) << "first at row " << first / 3 / width << ", column " << first / 3 % width;
 }
 
 // The drawn pictures pixel by pixel, inside the faces, within the tolerance

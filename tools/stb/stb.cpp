@@ -1,5 +1,5 @@
-// The one place stb's implementations are compiled (cmake/stb.cmake builds
-// this file where stb is found): stb_image_write, for the PNG files of the
+// The one place stb's implementations are compiled (CMakeLists.txt here
+// builds this file where stb is found): stb_image_write, for the PNG files of the
 // stage pictures and of the tests' height maps, and stb_image, BMP only and
 // from memory, as the decode benchmark's baseline. Neither reaches the
 // program.
