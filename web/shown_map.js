@@ -62,15 +62,26 @@
     });
   }
 
-  // A map the workshop made, { name, bmp, texels, width, height, check,
-  // settings }, shown on the cube at once.
+  // A map the workshop made, { name, bmp, texels, width, height, settings },
+  // shown on the cube at once; answers where its check's line goes, which
+  // comes after.
   page.showMadeMap = function (made) {
     ++asked;
-    shown = { name: made.name, bmp: made.bmp, check: made.check, made: made.settings, texels: made };
+    var map = shown = { name: made.name, bmp: made.bmp, check: null, made: made.settings, texels: made };
     flipped = false;
     upload(made);
-    showCheck(made.check);
+    showMade();
+    return function (line) {
+      map.check = line;
+      if (shown === map && !flipped) showMade();
+    };
   };
+
+  // The map as made, and its check once it has come.
+  function showMade() {
+    if (shown.check) showCheck(shown.check);
+    else element('check-line').textContent = shown.name + ': checking\u2026';
+  }
 
   function setUp(programRuns) {
     running = programRuns;
@@ -80,7 +91,7 @@
         // The map as made is at hand.
         ++asked;
         upload(shown.texels);
-        showCheck(shown.check);
+        showMade();
       } else {
         checkShown();
       }

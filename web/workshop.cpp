@@ -129,17 +129,24 @@ EMSCRIPTEN_KEEPALIVE void workshopTakePixels(const unsigned char* rgba, int widt
 
 // The held picture's normal map under the settings: its BMP file (what
 // make_data writes for an OUT that does not end in .png) and its texels,
-// and three lines: the check of the map, the options that ask make_data for
-// it, and then make_data's own lines on its relief. 0, with the refusal,
-// for settings make_data refuses.
+// and two lines: the options that ask make_data for it, then make_data's
+// own lines on its relief. The texels stay for workshopCheckMade. 0, with
+// the refusal, for settings make_data refuses.
 EMSCRIPTEN_KEEPALIVE int workshopMake(double depth, const char* filter, int wrap, int greenDown, int invert) {
     HeightMapSettings settings;
     if (!settingsOf(depth, filter, wrap, greenDown, invert, settings)) return 0;
     double steepestSlope = 0;
     texels = pictureNormalMap(samplesOf(picture), settings, &steepestSlope);
     file = encodeBmp(picture.width, picture.height, texels);
-    text = checkLine(texels, picture.width, picture.height, false) + "\n" + heightMapOptions(settings) + "\n" +
-           reliefReport(steepestSlope, settings.depth);
+    text = heightMapOptions(settings) + "\n" + reliefReport(steepestSlope, settings.depth);
+    return 1;
+}
+
+// The check's line of the map made last, asked for apart, so that the map
+// reaches the cube first; 0 once its texels are gone (workshopForget).
+EMSCRIPTEN_KEEPALIVE int workshopCheckMade() {
+    if (texels.size() != std::size_t(picture.width) * std::size_t(picture.height) * 3) return 0;
+    text = checkLine(texels, picture.width, picture.height, false);
     return 1;
 }
 

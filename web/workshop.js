@@ -109,7 +109,11 @@
           element('copy-command').textContent = 'Copy the command';
           answer.name = normalMapName + ' made from ' + picture.name;
           answer.settings = asked;
-          page.showMadeMap(answer);
+          var shown = page.showMadeMap(answer);
+          // Checked once the settings rest: a map already made over is not.
+          if (!changed) picture.worker.ask({ checkMade: true }).then(function (checked) {
+            if (checked.check) shown(checked.check);
+          });
         }
       }
       if (changed || picture !== current) {

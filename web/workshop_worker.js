@@ -5,8 +5,9 @@
 // answered by one with the same id:
 //   { open: BYTES, name, mostPixels }  a height map, held until the worker ends
 //       -> { width, height, sixteenBits, browser }
-//   { make: SETTINGS }  -> { texels, bmp, width, height, check, options, relief },
+//   { make: SETTINGS }  -> { texels, bmp, width, height, options, relief },
 //       or { refused, setting: true } for a setting make_data refuses
+//   { checkMade: true }  the check of the map made last -> { check }
 //   { png: SETTINGS }   -> { png }, a Blob: the 16-bit PNG
 //   { check: BYTES, flip }  a BMP normal map, its green flipped where asked
 //       -> { texels, width, height, check }
@@ -145,14 +146,17 @@ var sides = null;  // of the height map held
 function make(w, settings) {
   if (!withSettings(w, w.workshopMake, settings)) return { refused: text(w), setting: true };
   var lines = text(w).split('\n');
-  var made = {
+  return {
     texels: taken(w, w.workshopTexels(), w.workshopTexelsSize()),
     bmp: taken(w, w.workshopFile(), w.workshopFileSize()),
-    width: sides.width, height: sides.height,
-    check: lines[0], options: lines[1], relief: lines.slice(2).join('\n'),
+    width: sides.width, height: sides.height, options: lines[0], relief: lines.slice(1).join('\n'),
   };
+}
+
+function checkMade(w) {
+  var checked = w.workshopCheckMade() ? { check: text(w) } : { ended: true };
   w.workshopForget();
-  return made;
+  return checked;
 }
 
 // The 16-bit PNG: make_data's header (RGB, 16 bits, no interlace), no other
@@ -208,6 +212,7 @@ onmessage = function (event) {
   var message = event.data;
   (stopped ? Promise.reject(stopped) : wasm).then(function (w) {
     if (message.make) return make(w, message.make);
+    if (message.checkMade) return checkMade(w);
     if (message.png) return png(w, message.png);
     if (message.check) return check(w, message);
     return Promise.resolve(open(w, message)).then(function (opened) {

@@ -67,16 +67,20 @@ function shell(folder, command) {
   assert.equal(r.status, 0, `${command}: ${r.err}`);
 }
 
-// A height map chosen in the page, and its first map made and shown.
+// The map made, shown, and its check come.
+const checked = (name) => `${text('check-line')}.startsWith(${JSON.stringify(madeFrom(name))}) &&
+  !${text('check-line')}.endsWith('checking\u2026')`;
+
+// A height map chosen in the page, and its first map made and checked.
 async function choose(page, path, name) {
   await page.chooseFile('#height-map', path);
-  await page.waitFor(`${text('check-line')}.startsWith(${JSON.stringify(madeFrom(name))})`, 60);
+  await page.waitFor(checked(name), 60);
 }
 
 // The settings put in the controls as a reader does, each control's own
 // event after it; resolves once the map for them is shown, which its command
-// tells.
-async function setSettings(page, settings, command) {
+// tells, and checked.
+async function setSettings(page, name, settings, command) {
   await page.evaluate(`(() => {
     const s = ${JSON.stringify(settings)};
     const set = (id, property, value, event) => {
@@ -91,7 +95,7 @@ async function setSettings(page, settings, command) {
     set('green', 'value', s.green, 'change');
     set('invert', 'checked', s.invert, 'change');
   })()`);
-  await page.waitFor(`${text('command')} === ${JSON.stringify(command)} && !/making/.test(${mapLine})`, 60);
+  await page.waitFor(`${text('command')} === ${JSON.stringify(command)} && ${checked(name)}`, 60);
 }
 
 async function saved(page, button, name) {
@@ -231,7 +235,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
         const label = `${h.name} ${optionsOf(s) || '(defaults)'}`;
         const command = ['build/tools/make_data/make_data', '--height-map', optionsOf(s), h.name, normalMap]
           .filter(Boolean).join(' ');
-        await setSettings(page, s, command);
+        await setSettings(page, h.name, s, command);
         const bmp = await saved(page, 'save-bmp', bmpName);
         const png = await saved(page, 'save-png', pngName);
         // The page's own command, run with the files of this test.
@@ -375,7 +379,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
       transfer.items.add(new File([Uint8Array.from(atob('${bytes}'), (c) => c.charCodeAt(0))], 'dropped.png'));
       Module.canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     })()`);
-    await page.waitFor(`${text('check-line')}.startsWith(${JSON.stringify(madeFrom('dropped.png'))})`);
+    await page.waitFor(checked('dropped.png'));
     const lostAndBack = async () => {
       await page.evaluate(`window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context'); contextLoss.loseContext()`);
       await page.waitFor('bumpmapPage.contextLost');
