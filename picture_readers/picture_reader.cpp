@@ -11,6 +11,7 @@
 #include "bmp/bmp_decoder.h"
 #include "bmp/image_record.h"
 #include "bmp/reason_text.h"
+#include "picture_readers/picture_outline.h"
 #include "picture_readers/pnm_reader.h"
 
 namespace {
@@ -62,26 +63,11 @@ void takeAll(PictureInput& input, std::vector<unsigned char>& bytes) {
     }
 }
 
-// The sides as a BMP file's info header states them, before it is read on.
-void bmpSides(const std::vector<unsigned char>& head, PictureInput& input) {
-    if (head.size() < 26) return;
-    const auto at = [&head](std::size_t i, int bytes) {
-        uint32_t value = 0;
-        for (int k = bytes - 1; k >= 0; --k) value = value << 8 | head[i + std::size_t(k)];
-        return value;
-    };
-    if (at(14, 4) == 12) {
-        input.width = at(18, 2);
-        input.height = at(20, 2);
-    } else {
-        input.width = int32_t(at(18, 4));
-        input.height = int32_t(at(22, 4));
-        if (input.height < 0) input.height = -input.height;
-    }
-}
-
 bool decodeBmp(PictureInput& input, HeightPicture& picture, std::string& reason) {
-    bmpSides(input.head, input);
+    // The sides as its info header states them, before it is read on.
+    const PictureOutline outline = pictureOutline(input.head.data(), input.head.size());
+    input.width = outline.width;
+    input.height = outline.height;
     input.limit = bmpUsefulBytes(input.head.data(), input.head.size() < bmpHeaderBytes ? input.head.size()
                                                                                          : bmpHeaderBytes);
     std::vector<unsigned char> bytes;
