@@ -109,8 +109,8 @@ function open(w, message) {
   if (browser) {
     var refusal = withBytes(w, bytes, function (at) {
       return w.workshopBrowserMayDecode(at, bytes.length) ? null : { refused: text(w) };
-    });
-    if (refusal || (outline[1] && within(outline[2], outline[3]))) return refusal || within(outline[2], outline[3]);
+    }) || (outline[1] ? within(outline[2], outline[3]) : null);
+    if (refusal) return refusal;
     var unturned = taken(w, w.workshopFile(), w.workshopFileSize());
     w.workshopForget();
     return browserPixels(unturned).then(function (decoded) {
@@ -120,17 +120,16 @@ function open(w, message) {
       return { refused: 'cannot decode it (the browser\'s decoder refused it)' };
     });
   }
-  if (outline[1] && outline[2] > 0 && outline[3] > 0 && within(outline[2], outline[3])) {
-    return within(outline[2], outline[3]);
-  }
+  var tooLarge = outline[1] && outline[2] > 0 && outline[3] > 0 ? within(outline[2], outline[3]) : null;
+  if (tooLarge) return tooLarge;
   var decoded = withBytes(w, bytes, function (at) {
     return withBytes(w, new TextEncoder().encode(message.name), function (name) {
       return w.workshopDecode(at, bytes.length, name);
     });
   });
   if (!decoded) return { refused: text(w) };
-  var sides = answer(w);
-  return held(sides[2], sides[3]);
+  var read = answer(w);
+  return held(read[2], read[3]);
 }
 
 // One of the generator's calls under the settings; 0 is a refusal.
