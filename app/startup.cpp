@@ -10,6 +10,7 @@
 void runStartupSequence() {
     // Nothing else is worth doing where the platform could draw nothing.
     if (const char* missing = missingDrawingSupport()) fatalExit(missing);
+    prepareDrawing();
     if (!loadTextures()) fatalExit("Problem with texture loading");
     if (!checkExtensions())
         fatalExit("Required extensions not supported.", "You need a better video-card.");

@@ -35,14 +35,23 @@ const program = await servePage(join(root, 'build-web'));
 const empty = await servePage(join(root, 'build-web-cmake/empty-loop-page'));
 
 
-// The time of a page's first frame, from the start of its navigation: when
-// its canvas is first cleared.
+// The times of a page's first frame and of its first draw, from the start of
+// its navigation: when its canvas is first cleared, and when the first
+// triangles are handed to WebGL (the emulation draws quads as indexed
+// triangles). The empty page draws nothing: its first frame is its whole
+// frame, and stands for its first draw.
 const firstFrameClock = `(() => {
-  const clear = WebGLRenderingContext.prototype.clear;
-  WebGLRenderingContext.prototype.clear = function (mask) {
-    if (window.bumpmapFirstFrame === undefined) window.bumpmapFirstFrame = performance.now();
-    return clear.call(this, mask);
+  const proto = WebGLRenderingContext.prototype;
+  const mark = (name, key) => {
+    const call = proto[name];
+    proto[name] = function (...args) {
+      if (window[key] === undefined) window[key] = performance.now();
+      return call.apply(this, args);
+    };
   };
+  mark('clear', 'bumpmapFirstFrame');
+  mark('drawArrays', 'bumpmapFirstDraw');
+  mark('drawElements', 'bumpmapFirstDraw');
 })();`;
 
 // The program's page as it opens (the program's own frame, the explorer
@@ -76,8 +85,8 @@ for (const engine of chosen.length ? chosen : engines) {
       await sleep(runSeconds);
       const end = await page.evaluate('[window.bumpmapFrames, performance.now()]');
       if (page.errors.length) throw new Error(`${url}: ${page.errors.join('; ')}`);
-      const firstFrame = await page.evaluate('window.bumpmapFirstFrame');
-      return { fps: ((end[0] - start[0]) * 1000) / (end[1] - start[1]), firstFrame };
+      const [firstFrame, firstDraw] = await page.evaluate('[window.bumpmapFirstFrame, window.bumpmapFirstDraw ?? window.bumpmapFirstFrame]');
+      return { fps: ((end[0] - start[0]) * 1000) / (end[1] - start[1]), firstFrame, firstDraw };
     } finally {
       await page.close();
     }
@@ -90,7 +99,7 @@ for (const engine of chosen.length ? chosen : engines) {
     for (const p of pages) result[p.key] = await measure(p.url, round === 1 && p.key === 'empty');
     results.push(result);
     console.log(`round ${round}: ` + pages.map((p) => `${p.name} ${result[p.key].fps.toFixed(1)} fps ` +
-      `(first frame ${result[p.key].firstFrame.toFixed(0)} ms)`).join(', ') +
+      `(first frame ${result[p.key].firstFrame.toFixed(0)} ms, first draw ${result[p.key].firstDraw.toFixed(0)} ms)`).join(', ') +
       `, ratios ${(result.program.fps / result.empty.fps).toFixed(3)} ${(result.explorer.fps / result.empty.fps).toFixed(3)}`);
   }
   await browser.close();
@@ -98,15 +107,18 @@ for (const engine of chosen.length ? chosen : engines) {
   const values = (key, field) => results.map((r) => r[key][field]);
   const range = (list, digits) => `${Math.min(...list).toFixed(digits)} to ${Math.max(...list).toFixed(digits)}`;
   for (const p of pages) {
-    const fps = values(p.key, 'fps'), first = values(p.key, 'firstFrame');
+    const fps = values(p.key, 'fps'), first = values(p.key, 'firstFrame'), draw = values(p.key, 'firstDraw');
     console.log(`${p.name.padEnd(11)}: median ${median(fps).toFixed(1)} fps (${range(fps, 1)}), ` +
-      `first frame median ${median(first).toFixed(0)} ms (${range(first, 0)})`);
+      `first frame median ${median(first).toFixed(0)} ms (${range(first, 0)}), ` +
+      `first draw median ${median(draw).toFixed(0)} ms (${range(draw, 0)})`);
   }
   for (const p of pages.slice(1)) {
     const ratios = results.map((r) => r[p.key].fps / r.empty.fps);
     const firstRatios = results.map((r) => r[p.key].firstFrame / r.empty.firstFrame);
+    const drawRatios = results.map((r) => r[p.key].firstDraw / r.empty.firstDraw);
     console.log(`${p.name.padEnd(11)}: frame rate ratio to the empty loop median ${median(ratios).toFixed(3)} ` +
-      `(${range(ratios, 3)}), first frame ratio median ${median(firstRatios).toFixed(2)} over ${rounds} rounds`);
+      `(${range(ratios, 3)}), first frame ratio median ${median(firstRatios).toFixed(2)}, ` +
+      `first draw ratio median ${median(drawRatios).toFixed(2)} (${range(drawRatios, 2)}) over ${rounds} rounds`);
   }
   const frameCost = (key) => (1000 / median(values(key, 'fps'))).toFixed(3);
   console.log(`frame cost : program ${frameCost('program')} ms, explorer ${frameCost('explorer')} ms, ` +

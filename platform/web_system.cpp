@@ -8,12 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
-
-// emscripten's own procedure query, which its headers do not declare. It
-// looks a name up without its vendor suffix among the calls that it offers.
-extern "C" void* emscripten_GetProcAddress(const char* name);
 
 // The page's texts are read byte by byte as ISO 8859-1, as its console shows
 // the program's output (bumpmapLatin1 is the glue's).
@@ -59,8 +56,24 @@ std::string workingDirectory() {
     return folder;
 }
 
+// The page's own procedure query: the entry points of emscripten's GL that
+// are reached only through it, by their extension's names and by the core
+// names they became. emscripten's query knows every call it offers, and
+// takes each of them into the page with it, some 49 KB of script and a table
+// of names in the WebAssembly, for the two that the program asks for.
 GlProcedure windowSystemProcAddress(const char* name) {
-    return reinterpret_cast<GlProcedure>(emscripten_GetProcAddress(name));
+    static const struct {
+        const char* name;
+        GlProcedure procedure;
+    } procedures[] = {
+        {"glActiveTextureARB", reinterpret_cast<GlProcedure>(glActiveTexture)},
+        {"glActiveTexture", reinterpret_cast<GlProcedure>(glActiveTexture)},
+        {"glClientActiveTextureARB", reinterpret_cast<GlProcedure>(glClientActiveTexture)},
+        {"glClientActiveTexture", reinterpret_cast<GlProcedure>(glClientActiveTexture)},
+    };
+    for (const auto& entry : procedures)
+        if (std::strcmp(entry.name, name) == 0) return entry.procedure;
+    return nullptr;
 }
 
 void showWindowTitle(const char* title) { setPageTitle(title); }

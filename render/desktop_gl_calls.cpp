@@ -14,6 +14,9 @@ void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei) {
     glTexCoordPointer(size, GL_INT, 0, table);
 }
 
+// The driver makes what the fixed-function pipeline needs itself.
+void prepareDrawing() {}
+
 void drawQuads(const GLubyte* indices, GLsizei count) {
     glDrawElements(GL_QUADS, count, GL_UNSIGNED_BYTE, indices);
 }

@@ -17,6 +17,13 @@ GLint textureInternalFormat();
 void vertexPointerOfInts(GLint size, const GLint* table, GLsizei rows);
 void texCoordPointerOfInts(GLint size, const GLint* table, GLsizei rows);
 
+// Makes what the platform's drawing needs of its own, once the context is
+// current and before the first frame, so that the first draw need not: on
+// the desktop nothing; the web build compiles and links the shader program
+// that stands in for the texture units. What fails is said once, and the
+// draws then draw nothing.
+void prepareDrawing();
+
 // Draws `count` unsigned-byte indices into the client arrays as quads, four
 // indices a quad: glDrawElements(GL_QUADS, ...) on the desktop. The browser
 // has neither quads nor texture combiners; the web build draws through a

@@ -98,39 +98,57 @@ const GLenum unitTargets[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D
 
 GLuint unitsProgram = 0;
 GLint stepLocations[3];
+// The steps last handed to the program (-1: none yet), so that a frame hands
+// over only those that changed: each call is one more message to the
+// browser's GPU side.
+GLint loadedSteps[3];
 bool unitsProgramFailed = false;
 bool toldUnsupported[3];
 bool toldNotConsecutive = false;
 
 }  // namespace
 
-// The target enabled on a unit is kept by the emulation alone (OpenGL itself
-// has no query for it), behind a function outside emscripten's public
-// interface: another emscripten may lack it. So it is looked up once, before
-// start-up does anything, and a page built with an emscripten that lacks it
-// ends there with a message, instead of drawing the units wrongly at every
-// frame. The draw then calls what was found.
-EM_JS(int, lookUpTexUnitType, (), {
+// Two records of the units are kept by the emulation alone, behind functions
+// outside emscripten's public interface, so another emscripten may lack them:
+// the target enabled on each unit (OpenGL itself has no query for it), and
+// the active unit. WebGL would answer the second too, but only by a query
+// that waits for the GPU's side of the browser (in Firefox often for a whole
+// present); the emulation updates its own record at every glActiveTexture.
+// Both are looked up once, before start-up does anything, and a page built
+// with an emscripten that lacks one ends there with a message that names it,
+// instead of drawing the units wrongly at every frame. The draw then calls
+// what was found. Answers 0, or the number of the first one missing in the
+// list of unitRecords.
+const char* const unitRecords[] = {"getTexUnitType", "getActiveTexture"};
+
+EM_JS(int, lookUpUnitRecords, (), {
     var jit = typeof GLImmediate === 'object' && GLImmediate ? GLImmediate.TexEnvJIT : null;
-    var found = jit ? jit.getTexUnitType : undefined;
-    if (typeof found !== 'function') return 0;
-    Module['bumpmapTexUnitType'] = found;
-    return 1;
+    var found = [jit ? jit.getTexUnitType : undefined, jit ? jit.getActiveTexture : undefined];
+    for (var i = 0; i < found.length; ++i) {
+        if (typeof found[i] !== 'function') return i + 1;
+    }
+    Module['bumpmapTexUnitType'] = found[0];
+    Module['bumpmapActiveTexture'] = found[1];
+    return 0;
 });
 
 // 0 when no target is enabled on the unit.
 EM_JS(GLenum, enabledTextureTarget, (int unit), { return Module['bumpmapTexUnitType'](unit); });
 
-#define BUMPMAP_TEXT(x) #x
-#define BUMPMAP_NUMBER(x) BUMPMAP_TEXT(x)
+// The active unit's number, from 0.
+EM_JS(int, activeTextureUnit, (), { return Module['bumpmapActiveTexture'](); });
 
 const char* missingDrawingSupport() {
-    if (lookUpTexUnitType()) return nullptr;
-    return "emscripten's GLImmediate.TexEnvJIT.getTexUnitType is missing: the page reads the "
-           "texture units' state through it, so it needs the emscripten it was written for, "
-           "which has it (Debian's 3.1.6 or 3.1.69; this page was built with "
-           BUMPMAP_NUMBER(__EMSCRIPTEN_major__) "." BUMPMAP_NUMBER(__EMSCRIPTEN_minor__) "."
-           BUMPMAP_NUMBER(__EMSCRIPTEN_tiny__) ").";
+    const int missing = lookUpUnitRecords();
+    if (missing == 0) return nullptr;
+    static char message[320];
+    std::snprintf(message, sizeof message,
+                  "emscripten's GLImmediate.TexEnvJIT.%s is missing: the page reads the texture "
+                  "units' state through it, so it needs the emscripten it was written for, which "
+                  "has it (Debian's 3.1.6 or 3.1.69; this page was built with %d.%d.%d).",
+                  unitRecords[missing - 1], __EMSCRIPTEN_major__, __EMSCRIPTEN_minor__,
+                  __EMSCRIPTEN_tiny__);
+    return message;
 }
 
 namespace {
@@ -149,7 +167,8 @@ GLuint compiledShader(GLenum type, const char* source) {
     return 0;
 }
 
-// Made once, at the first draw. Without it nothing can be drawn, which is
+// Made once a context is there (prepareDrawing), and again at the next draw
+// if it could not be made then. Without it nothing can be drawn, which is
 // said once.
 bool makeUnitsProgram() {
     if (unitsProgram != 0) return true;
@@ -178,6 +197,7 @@ bool makeUnitsProgram() {
         stepLocations[unit] = glGetUniformLocation(program, steps[unit]);
     }
     glUseProgram(0);
+    for (GLint& step : loadedSteps) step = -1;
     unitsProgram = program;
     unitsProgramFailed = false;
     return true;
@@ -213,16 +233,19 @@ bool activeUnitStep(GLint& step) {
     return false;
 }
 
-// Reads the three units' state into the program's uniforms. The active unit
-// is put back as it was: the queries read the environment of the active one.
+// Reads the three units' state into the program's uniforms. The queries read
+// the environment of the active unit, so each unit is made active in turn,
+// the one that was active last: it is then active again without another call.
 void loadUnitSteps() {
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    for (int unit = 0; unit < 3; ++unit) {
+    const int active = activeTextureUnit();
+    int current = active;
+    for (int turn = 1; turn <= 3; ++turn) {
+        const int unit = (active + turn) % 3;
         const GLenum target = enabledTextureTarget(unit);
         GLint step = stepOff;
         if (target != 0) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            if (unit != current) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            current = unit;
             if (target != unitTargets[unit] || !activeUnitStep(step)) {
                 step = stepOff;
                 char message[96];
@@ -232,9 +255,10 @@ void loadUnitSteps() {
                 reportOnce(toldUnsupported[unit], message);
             }
         }
-        glUniform1i(stepLocations[unit], step);
+        if (step != loadedSteps[unit]) glUniform1i(stepLocations[unit], step);
+        loadedSteps[unit] = step;
     }
-    glActiveTexture(static_cast<GLenum>(active));
+    if (current != active) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + active));
 }
 
 }  // namespace
@@ -259,11 +283,28 @@ EM_JS(void, forgetEmulationObjects, (), {
     GL.generateTempBuffers(true, GL.currentContext);
 });
 
+// The emulation copies the client arrays of each draw into a vertex buffer of
+// its own, taken in turn from a ring of 64 that it makes one at a time, each
+// with a query of the bound buffer that waits for the GPU's side. It expects
+// to be told when a frame begins, and then turns to the other of two buffers;
+// emscripten's GLUT loop never tells it, so it would go round all 64. Told at
+// every draw, it keeps to two, both made at the first draw (drawQuads).
+EM_JS(void, turnVertexBuffers, (), { GL.newRenderingFrameStarted(); });
+
+namespace {
+bool drawnInContext = false;
+}  // namespace
+
 void forgetLostContextObjects() {
     forgetEmulationObjects();
     unitsProgram = 0;
     unitsProgramFailed = false;
+    drawnInContext = false;
 }
+
+// The units' program, made before the first draw, so that no frame waits for
+// its compilation or for the queries that follow it.
+void prepareDrawing() { makeUnitsProgram(); }
 
 void drawQuads(const GLubyte* indices, GLsizei count) {
     // The emulation makes quads of consecutive vertices only; the cube's list
@@ -277,7 +318,18 @@ void drawQuads(const GLubyte* indices, GLsizei count) {
     if (!makeUnitsProgram()) return;
     glUseProgram(unitsProgram);
     loadUnitSteps();
+    turnVertexBuffers();
     glDrawArrays(GL_QUADS, 0, count);
+    // The first draw in a context is made twice, over the same pixels: what
+    // the emulation makes and queries at its first draws (its renderer for
+    // the program, with the attribute and uniform locations, and its two
+    // vertex buffers) is then all made in the first frame, and no later one
+    // makes a call that waits for the GPU.
+    if (!drawnInContext) {
+        drawnInContext = true;
+        turnVertexBuffers();
+        glDrawArrays(GL_QUADS, 0, count);
+    }
     glUseProgram(0);  // the emulation's own programs again for anything else
 }
 

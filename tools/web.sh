@@ -99,7 +99,7 @@ case "${1:-}" in
         build_page
         install_driver
         tools/install-deps.sh  # Xvfb
-        build_preset web --target web_empty_loop >/dev/null
+        build_preset web --target web_empty_loop_page >/dev/null
         use_display
         node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
     workshop)

@@ -103,22 +103,37 @@
     return null;
   }
 
+  // The downloads begin once the page's scripts in front of the module's own
+  // have all run and named the other sources, which is before the module's
+  // WebAssembly has arrived and compiled; the module waits for them only
+  // once it is ready to run.
+  var picturesArriving = null;
   function fetchPictures() {
     var names = (document.body.dataset.pictures || '').split(' ').filter(Boolean);
     if (names.length === 0) return;
-    addRunDependency('pictures');
-    Promise.all(names.map(function (name) {
+    picturesArriving = Promise.all(names.map(function (name) {
       var own = fromElsewhere(name);
       return (own !== null ? Promise.resolve(own) : download(name)).then(function (bytes) {
-        if (bytes === null) return;
-        var folder = name.substring(0, name.lastIndexOf('/'));
-        if (folder) FS.mkdirTree(folder);
-        FS.writeFile(name, bytes);
+        return { name: name, bytes: bytes };
       });
-    })).then(function () { removeRunDependency('pictures'); });
+    }));
+  }
+  function writePictures() {
+    if (picturesArriving === null) return;
+    addRunDependency('pictures');
+    picturesArriving.then(function (pictures) {
+      pictures.forEach(function (picture) {
+        if (picture.bytes === null) return;
+        var folder = picture.name.substring(0, picture.name.lastIndexOf('/'));
+        if (folder) FS.mkdirTree(folder);
+        FS.writeFile(picture.name, picture.bytes);
+      });
+      removeRunDependency('pictures');
+    });
   }
 
-  page.beforeStartup.push(fetchPictures);
+  Promise.resolve().then(fetchPictures);
+  page.beforeStartup.push(writePictures);
   // Where a picture may come from instead of the served folder: functions
   // that answer a picture's name with its bytes, or null; the first that
   // has it wins (the reader's own pictures, web/own_pictures.js).

@@ -10,6 +10,7 @@
 
 #include "app/window.h"
 #include "bumpmap_facts.h"
+#include "render/gl_calls.h"
 #include "render/web_context.h"
 #include "scene/cube_tables.h"
 #include "scene/frame.h"
@@ -92,11 +93,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapContextLost() {
 // The context is back, empty: everything it held is made again as start-up
 // made it (the two image textures from the pictures already read, the
 // normalization cube map, the fixed state and the viewport), without the
-// capability checks, which have said their line once. The units' program is
-// remade at the next draw. Answers false when a picture could not be
+// capability checks, which have said their line once; the units' program as
+// well, before the first draw. Answers false when a picture could not be
 // uploaded again.
 extern "C" EMSCRIPTEN_KEEPALIVE int bumpmapContextRestored(int width, int height) {
     forgetLostContextObjects();
+    prepareDrawing();
     if (!loadTextures()) return 0;
     createNormalizationCubeMap();
     setFixedState();

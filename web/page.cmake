@@ -50,11 +50,14 @@ function(bumpmap_explorer_controls out)
 endfunction()
 
 # Writes FOLDER/index.html: the page that loads SCRIPT (the module's own
-# script), names the PICTURES it reads at start, shows HEADING, and puts
-# CONTROLS (HTML) beside the canvas.
+# script, and the WebAssembly of the same name beside it), names the
+# PICTURES it reads at start, shows HEADING, and puts CONTROLS (HTML) beside
+# the canvas.
 function(bumpmap_page_html folder)
   cmake_parse_arguments(PARSE_ARGV 1 PAGE "" "SCRIPT;HEADING;CONTROLS" "PICTURES")
   list(JOIN PAGE_PICTURES " " PAGE_PICTURES)
+  get_filename_component(PAGE_WASM "${PAGE_SCRIPT}" NAME_WE)
+  string(APPEND PAGE_WASM .wasm)
   configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/index.html.in" "${folder}/index.html" @ONLY)
 endfunction()
 

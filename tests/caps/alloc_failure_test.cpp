@@ -48,8 +48,7 @@ TEST(CheckExtensionsAllocation, NoWorkingCopyMeansFalseAndOutOfMemoryOnStandardE
     multitexture::glClientActiveTextureARB = nullptr;
     queryExtensionString = fakeExtensionString;
     queryProcAddress = fakeProcAddress;
-    RecordingBuffer out;
-    startCapture(out);
+    OutputCapture out = startCapture(1);
     OutputCapture err = startCapture(2);
 
     refusedSize = sizeof driverList;
@@ -57,13 +56,13 @@ TEST(CheckExtensionsAllocation, NoWorkingCopyMeansFalseAndOutOfMemoryOnStandardE
     refusedSize = 0;
 
     const std::string errors = stopCapture(err);
-    stopCapture();
+    const std::string written = stopCapture(out);
     useRealGlQueries();
     // Without the refusal this list passes, so false here is the refusal's doing.
     EXPECT_EQ(refusals, 1);
     EXPECT_FALSE(answer);
     EXPECT_EQ(procQueries, 0);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(written, "");
     // Said, so that the missing-extension messages after it are not taken for the cause.
     EXPECT_EQ(errors, "Out of memory.\n");
     EXPECT_EQ(multitexture::glActiveTextureARB, nullptr);

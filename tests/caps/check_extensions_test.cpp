@@ -2,6 +2,8 @@
 // the console are all replaced, so no window is needed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ const char fullList[] =
 
 class CheckExtensions : public ::testing::Test {
 protected:
-    RecordingBuffer out;
+    OutputCapture out;  // standard output's descriptor
 
     void SetUp() override {
         std::strcpy(driverList, fullList);
@@ -58,35 +60,40 @@ protected:
         multitexture::glClientActiveTextureARB = nullptr;
         queryExtensionString = fakeExtensionString;
         queryProcAddress = fakeProcAddress;
-        startCapture(out);
+        out = startCapture(1);
     }
 
     void TearDown() override {
-        stopCapture();
+        stopCapture(out);
         useRealGlQueries();
         multitexture::glActiveTextureARB = nullptr;
         multitexture::glClientActiveTextureARB = nullptr;
     }
 
-    // Every way of failing leaves the same trace: nothing.
+    // Every way of failing leaves the same trace: nothing, not even in the
+    // stream's buffer. The capture goes on after, for a case that fails twice.
     void expectFailedQuietly() {
-        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(stopCapture(out), "");
+        out = startCapture(1);
         EXPECT_EQ(multitexture::glActiveTextureARB, nullptr);
         EXPECT_EQ(multitexture::glClientActiveTextureARB, nullptr);
     }
 };
 
 TEST_F(CheckExtensions, AllFourPresentSetsEntryPointsAndConfirmsOnce) {
-    EXPECT_TRUE(checkExtensions());
+    const bool found = checkExtensions();
+    // The line is flushed once it is complete, not left in the buffer: a
+    // byte written to the descriptor itself, past C's buffer, comes after it.
+    const bool marked = write(1, "|", 1) == 1;
+    const std::string written = stopCapture(out);
 
+    EXPECT_TRUE(found);
     EXPECT_EQ(multitexture::glActiveTextureARB, &fakeActiveTexture);
     EXPECT_EQ(multitexture::glClientActiveTextureARB, &fakeClientActiveTexture);
     EXPECT_EQ(procQueries,
               (std::vector<std::string>{"glActiveTextureARB", "glClientActiveTextureARB"}));
-    EXPECT_EQ(out.str(), confirmationLine);
-    // The line is flushed once it is complete, not left in the buffer.
-    ASSERT_FALSE(out.flushedAt.empty());
-    EXPECT_EQ(out.flushedAt.back(), confirmationLine.size());
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(written, confirmationLine + "|");
     // The driver's string keeps its spaces: only the working copy changed.
     EXPECT_STREQ(driverList, fullList);
 }

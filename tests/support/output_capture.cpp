@@ -8,18 +8,6 @@
 
 #include "tests/support/scratch_dir.h"
 
-static std::streambuf* savedBuffer = nullptr;
-
-void startCapture(RecordingBuffer& buffer) {
-    std::cout.flush();
-    savedBuffer = std::cout.rdbuf(&buffer);
-}
-
-void stopCapture() {
-    if (savedBuffer != nullptr) std::cout.rdbuf(savedBuffer);
-    savedBuffer = nullptr;
-}
-
 static void flushAll() {
     std::cout.flush();
     std::cerr.flush();

@@ -1,27 +1,10 @@
 #pragma once
-// Sees what the code under test writes to the console, in two ways:
-//  - a RecordingBuffer put under std::cout records the text and where each
-//    flush came, so a flushed line can be told from one still buffered;
-//  - an OutputCapture diverts a whole descriptor (1 or 2) to a scratch file,
-//    so it catches everything that reaches it, from any stream or library.
-#include <sstream>
+// Sees what the code under test writes to the console: an OutputCapture
+// diverts a whole descriptor (1 or 2) to a scratch file, so it catches
+// everything that reaches it, from any stream or library. What is still in a
+// stream's buffer has not reached it, so a flushed line can be told from one
+// still buffered.
 #include <string>
-#include <vector>
-
-class RecordingBuffer : public std::stringbuf {
-public:
-    std::vector<std::size_t> flushedAt;  // output length at each flush
-
-protected:
-    int sync() override {
-        flushedAt.push_back(str().size());
-        return 0;
-    }
-};
-
-// Puts `buffer` under std::cout until stopCapture.
-void startCapture(RecordingBuffer& buffer);
-void stopCapture();
 
 struct OutputCapture {
     int fd = -1;     // the descriptor diverted

@@ -152,6 +152,63 @@ for (const engine of chosenEngines()) describe(engine, () => {
     expectViewsAgree(t, [{ stage: stageWord.final, angle: 90, x: lightX, y: lightY, still }]);
   });
 
+  // WebGL's calls that wait for an answer from the browser's GPU side (in
+  // Firefox another process, often busy with the present), each recorded
+  // with its name and the frame it fell in: the number of clears so far. Any
+  // query counts, and whatever finishes the GPU's work or reads its result.
+  const waitingCalls = `(() => {
+    const proto = WebGLRenderingContext.prototype;
+    window.bumpmapWaitingCalls = [];
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const call = Object.getOwnPropertyDescriptor(proto, name).value;
+      if (typeof call !== 'function' || !/^(get|is)[A-Z]|^(readPixels|finish|checkFramebufferStatus)$/.test(name)) continue;
+      proto[name] = function (...args) {
+        window.bumpmapWaitingCalls.push({ name, frame: window.bumpmapFrames });
+        return call.apply(this, args);
+      };
+    }
+  })();`;
+
+  test('no frame waits for the GPU: in every stage and with every control, only a still the reader asks for is read', async (t) => {
+    const page = await openPage(t, '', { beforeScripts: waitingCalls });
+    await page.waitFor('window.bumpmapFrames > 2');
+    const input = (id, value) => `(() => { const e = document.getElementById('${id}'); e.value = ${value};
+      e.dispatchEvent(new Event('input')); })()`;
+    const stage = (name) => `document.querySelector('#explorer input[value=${name}]').click()`;
+    const click = (id) => `document.getElementById('${id}').click()`;
+    // Each control as the reader uses it, turning and then held; a held view
+    // is drawn at once at each change, a frame of its own, and read back.
+    const uses = [
+      ['the program\'s own frame', ''],
+      ...['normal', 'light', 'dot3', 'final'].map((name) => [`the ${name} stage`, stage(name)]),
+      ['the light moved', input('light-x', 1.5)], ['the light put back', click('light-reset')],
+      ['paused', click('play')], ['the angle', input('angle', 120)], ['a stage, held', stage('dot3')],
+      ['the light, held', input('light-y', -2)], ['turning again', click('play')],
+    ];
+    const readsAsked = new Map();  // frame -> reads the reader asked for in it
+    for (const [what, use] of uses) {
+      const frame = await page.evaluate(`(() => { ${use}; return window.bumpmapFrames; })()`);
+      if (use !== '') readsAsked.set(frame, (readsAsked.get(frame) || 0) + 1);
+      // Some twenty frames of each.
+      await page.waitFor(`window.bumpmapFrames > ${frame + 20}`).catch((error) => {
+        throw new Error(`${what}: ${error.message}`);
+      });
+    }
+    const calls = await page.evaluate('window.bumpmapWaitingCalls');
+    // The counter sees them: start-up compiles the units' program and asks
+    // whether it linked.
+    assert.ok(calls.some((c) => c.frame === 0 && c.name === 'getProgramParameter'), JSON.stringify(calls.slice(0, 5)));
+    // What the emulation makes at its first draws it makes in the first
+    // frame; from the second on, nothing but the reads asked for.
+    const unasked = calls.filter((c) => c.frame >= 2).filter((c) => {
+      if (c.name !== 'readPixels' || !readsAsked.get(c.frame)) return true;
+      readsAsked.set(c.frame, readsAsked.get(c.frame) - 1);
+      return false;
+    });
+    assert.deepEqual(unasked, []);
+    assert.deepEqual(await problems(page), []);
+  });
+
   test('the keyboard alone reaches every control and changes it', async (t) => {
     const page = await openPage(t);
     await page.waitFor(startedUp);

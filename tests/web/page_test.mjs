@@ -152,24 +152,26 @@ for (const engine of chosenEngines()) describe(engine, () => {
     });
   });
 
-  // The page reads the units' state through a function internal to
-  // emscripten's emulation. Taken away before the program starts, as an
-  // emscripten without it would have it, start-up ends at once and says
+  // The page reads the units' state through two functions internal to
+  // emscripten's emulation. Either taken away before the program starts, as
+  // an emscripten without it would have it, start-up ends at once and says
   // which function is missing, with no frame drawn.
-  test('an emscripten without GLImmediate.TexEnvJIT.getTexUnitType: the message, status 1, no frame', async (t) => {
-    const folder = siteWith('index.html', (bytes) => {
-      const page = bytes.toString('utf8');
-      const script = '<script src="bumpmap.js"></script>';
-      assert.ok(page.includes(script), `no ${script} in the page`);
-      return Buffer.from(page.replace(script, `${script}\n<script>delete GLImmediate.TexEnvJIT.getTexUnitType;</script>`));
-    });
-    await expectFailedStartup(t, browser, folder, {
-      dialogs: [],
-      stderr: '',
-      stdout: new RegExp("^emscripten's GLImmediate\\.TexEnvJIT\\.getTexUnitType is missing: the page reads the " +
-        "texture units' state through it, so it needs the emscripten it was written for, which has it " +
-        "\\(Debian's 3\\.1\\.6 or 3\\.1\\.69; this page was built with \\d+\\.\\d+\\.\\d+\\)\\.$"),
-    });
+  test('an emscripten without GLImmediate.TexEnvJIT.getTexUnitType or getActiveTexture: the message, status 1, no frame', async (t) => {
+    for (const missing of ['getTexUnitType', 'getActiveTexture']) {
+      const folder = siteWith('index.html', (bytes) => {
+        const page = bytes.toString('utf8');
+        const script = '<script src="bumpmap.js"></script>';
+        assert.ok(page.includes(script), `no ${script} in the page`);
+        return Buffer.from(page.replace(script, `${script}\n<script>delete GLImmediate.TexEnvJIT.${missing};</script>`));
+      });
+      await expectFailedStartup(t, browser, folder, {
+        dialogs: [],
+        stderr: '',
+        stdout: new RegExp(`^emscripten's GLImmediate\\.TexEnvJIT\\.${missing} is missing: the page reads the ` +
+          "texture units' state through it, so it needs the emscripten it was written for, which has it " +
+          "\\(Debian's 3\\.1\\.6 or 3\\.1\\.69; this page was built with \\d+\\.\\d+\\.\\d+\\)\\.$"),
+      });
+    }
   });
 
   // The folder named is the page's own, where the pictures are read from.
