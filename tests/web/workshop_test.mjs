@@ -1,7 +1,7 @@
 // The page's workshop in headless Chromium and Firefox ESR, the same cases in
 // each, each in a fresh page: the normal maps it makes against make_data's
 // files for the same pictures and settings, byte for byte, with its lines and
-// its command; a map made and saved, on the page's cube and in the desktop
+// its command, and no frame waiting for the GPU meanwhile; a map made and saved, on the page's cube and in the desktop
 // program, against the shading model; the convention check and the flip; the
 // settings in the address, and the keyboard alone; bad height maps; and the
 // accessibility check. Run by tools/web.sh test [chromium|firefox], under an
@@ -25,7 +25,7 @@ import { launchBrowser } from '../../tools/browser/browser.mjs';
 import { servePage } from '../../tools/serve_page.mjs';
 import {
   chosenEngines, colourPicture, facts, normalMap, openPage as openPageIn, problems, root, scratchFolder, site,
-  stageWord, startedUp, stillsTest, writeStill,
+  stageWord, startedUp, stillsTest, waitingCalls, writeStill,
 } from './page_support.mjs';
 
 const makeData = process.env.BUMPMAP_MAKE_DATA || join(root, 'build/tools/make_data/make_data');
@@ -213,7 +213,7 @@ for (const engine of chosenEngines()) describe(engine, () => {
   test('the maps are make_data\'s: byte for byte BMPs, pixel for pixel PNGs, its lines, its command and its check', async (t) => {
     const folder = scratchFolder();
     writeHeightMaps(folder);
-    const page = await openPage(t);
+    const page = await openPage(t, '', { beforeScripts: waitingCalls });
     await page.waitFor(startedUp);
     for (const h of heightMaps) {
       const path = join(folder, h.name);
@@ -270,6 +270,9 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const decoded = (file) => run('convert', [file, '-depth', '16', 'ppm:-']);
     assert.equal(decoded(page16).status, 0, decoded(page16).err);
     assert.ok(decoded(page16).bytes.equals(decoded(join(folder, 'out.png')).bytes));
+    // Not one of the page's frames waited for the GPU while maps were made
+    // and shown (its first frames make what the emulation needs).
+    assert.deepEqual((await page.evaluate('window.bumpmapWaitingCalls')).filter((c) => c.frame >= 2), []);
     // A picture of 2048 x 2048 or more: the page says that each change takes a moment.
     shell(folder, 'convert -size 2048x2048 xc:gray50 -depth 8 large.png');
     await choose(page, join(folder, 'large.png'), 'large.png');
