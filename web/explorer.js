@@ -58,6 +58,15 @@
     return held || changed;
   }
 
+  // The other controls' parts of the address (the workshop's settings):
+  // functions answering a list of 'name=value' words, and what they call
+  // when theirs changes.
+  page.addressParts = [];
+  page.addressChanged = function () {
+    writeAddress();
+    element('share').href = addressOfView();
+  };
+
   // A value brought within where the slider `id` reaches.
   function withinSlider(id, value) {
     return Math.min(Number(element(id).max), Math.max(Number(element(id).min), value));
@@ -69,6 +78,7 @@
     if (!view.turning) query.push('angle=' + Number(view.angle.toFixed(2)));
     else if (view.stage !== ownStage) query.push('play');
     if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
+    page.addressParts.forEach(function (part) { query = query.concat(part()); });
     return location.pathname + (query.length ? '?' + query.join('&') : '');
   }
 
