@@ -8,23 +8,24 @@ set(rules [[
 # folder                  may use (besides itself)
 bmp/                      nothing
 normal_maps/              nothing
+picture_readers/          bmp/
 platform/                 bmp/
 render/                   platform/
 caps/                     render/ platform/
 textures/                 render/ platform/ bmp/
 scene/                    caps/ textures/ render/ platform/ bmp/
 app/                      scene/ caps/ textures/ render/ platform/ bmp/
-web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/
+web/                      app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ picture_readers/
 tools/                    tools/browser/
 tools/browser/            nothing
-tools/make_data/          bmp/ normal_maps/
+tools/make_data/          bmp/ normal_maps/ picture_readers/
 tools/stb/                nothing
 tools/stage_pictures/     app/ scene/ caps/ textures/ platform/ bmp/
-bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tests/support/ tools/ tools/browser/
-fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ tools/make_data/ tools/
+bench/                    app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ picture_readers/ tools/make_data/ tests/support/ tools/ tools/browser/
+fuzz/                     app/ scene/ caps/ textures/ platform/ bmp/ normal_maps/ picture_readers/ tools/make_data/ tools/
 packaging/                tools/
 tests/support/            app/ scene/ caps/ textures/ platform/ bmp/
-tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/ packaging/
+tests/*/                  web/ app/ scene/ caps/ textures/ render/ platform/ bmp/ normal_maps/ picture_readers/ tools/make_data/ tools/stage_pictures/ tests/support/ tools/ tools/browser/ packaging/
 
 # generated header        counts as
 web_shaders.h             render/

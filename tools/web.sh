@@ -12,6 +12,10 @@
 #   tools/web.sh framerate [ROUNDS] [ENGINE]
 #                                   the page's frame rate against an empty GLUT page,
 #                                   in both browsers or the one named
+#   tools/web.sh workshop [ROUNDS] [ENGINE]
+#                                   the workshop's time from a change of depth to the frame that
+#                                   shows it, against make_data's for the same picture
+#                                   (bench/web_workshop.mjs), in both browsers or the one named
 #   tools/web.sh picture            rewrites docs/web-page.png, the manual's picture of the page
 #                                   (tools/web_picture.mjs)
 #
@@ -52,13 +56,15 @@ install_driver() {
     cp tools/browser/package-lock.json "$stamp"
 }
 
-# What the browsers need besides: the native program that holds the page's
-# stills to the shading model (tests/web/), which needs the desktop build's
-# packages, and an X display, through which Firefox draws WebGL even headless.
+# What the browsers need besides: the native programs that the page's
+# tests hold it to (tests/web/): the one that holds its stills to the shading
+# model, make_data, whose files the workshop's must be, and the desktop's own
+# frame (tools/stage_pictures), which needs the desktop build's packages; and
+# an X display, through which Firefox draws WebGL even headless.
 prepare_tests() {
     install_driver
     tools/install-deps.sh
-    configure_and_build default --target page_stills_test >/dev/null
+    configure_and_build default --target page_stills_test make_data stage_pictures >/dev/null
 }
 
 engines_named() {
@@ -83,6 +89,7 @@ case "${1:-}" in
         use_display
         node tests/web/page_test.mjs "${@:2}" </dev/null
         node tests/web/explorer_test.mjs "${@:2}" </dev/null
+        node tests/web/workshop_test.mjs "${@:2}" </dev/null
         node tests/web/lessons_test.mjs "${@:2}" </dev/null
         node tests/web/edges_test.mjs "${@:2}" </dev/null ;;
     serve)
@@ -97,11 +104,19 @@ case "${1:-}" in
         build_preset web --target web_empty_loop_page >/dev/null
         use_display
         node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
+    workshop)
+        engines_named "${@:3}"
+        build_page
+        install_driver
+        tools/install-deps.sh  # Xvfb, ImageMagick
+        configure_and_build default --target make_data >/dev/null
+        use_display
+        node bench/web_workshop.mjs "${2:-5}" "${@:3}" </dev/null ;;
     picture)
         build_page
         install_driver
         node tools/web_picture.mjs docs/web-page.png ;;
     *)
-        echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | picture" >&2
+        echo "usage: tools/web.sh build | test [chromium|firefox] | serve [PORT] | framerate [ROUNDS] [chromium|firefox] | workshop [ROUNDS] [chromium|firefox] | picture" >&2
         exit 2 ;;
 esac

@@ -61,6 +61,15 @@
     return held || changed || view.frames || view.vectors;
   }
 
+  // The other controls' parts of the address (the workshop's settings):
+  // functions answering a list of 'name=value' words, and what they call
+  // when theirs changes.
+  page.addressParts = [];
+  page.addressChanged = function () {
+    writeAddress();
+    element('share').href = addressOfView();
+  };
+
   // A value brought within where the slider `id` reaches.
   function withinSlider(id, value) {
     return Math.min(Number(element(id).max), Math.max(Number(element(id).min), value));
@@ -74,6 +83,7 @@
     if (view.x !== programLight.x || view.y !== programLight.y) query.push('light=' + view.x + ',' + view.y);
     if (view.frames) query.push('frames');
     if (view.vectors) query.push('vectors');
+    page.addressParts.forEach(function (part) { query = query.concat(part()); });
     // Whole, from the page's own: a path that begins with // (an address
     // typed with one slash too many) would otherwise read as another host.
     var address = new URL(location.href);

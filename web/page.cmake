@@ -1,7 +1,7 @@
-# The pages' HTML, from index.html.in, explorer.html and probe.html beside this file and
-# the facts of cmake/facts.cmake: web/CMakeLists.txt writes each page's with
-# it, and the facts test (tests/cmake/facts_test.cmake) the program's page's,
-# run as a script:
+# The pages' HTML, from index.html.in, explorer.html, workshop.html and
+# probe.html beside this file and the facts of cmake/facts.cmake:
+# web/CMakeLists.txt writes each page's with it, and the facts test
+# (tests/cmake/facts_test.cmake) the program's page's, run as a script:
 #   cmake [-D<fact>=<value>...] -DPAGE_DIR=<folder> -P web/page.cmake
 cmake_minimum_required(VERSION 3.21)
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -64,13 +64,22 @@ endfunction()
 # The pictures the program's page reads at start, as the program names them.
 set(BUMPMAP_PAGE_PICTURES Data/${BUMPMAP_COLOUR_PICTURE} Data/${BUMPMAP_NORMAL_MAP})
 
-# The program's page, with the explorer's controls beside its canvas and
-# the pixel probe's panel (probe.html) below it.
+# The workshop's controls (workshop.html) with the name of the normal map it
+# makes and where the program reads it.
+function(bumpmap_workshop_controls out)
+  file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/workshop.html" controls)
+  string(CONFIGURE "${controls}" controls @ONLY)
+  set(${out} "${controls}" PARENT_SCOPE)
+endfunction()
+
+# The program's page, with the explorer's controls and the workshop's beside
+# its canvas, and the pixel probe's panel (probe.html) below it.
 function(bumpmap_program_page_html folder)
   bumpmap_explorer_controls(controls)
+  bumpmap_workshop_controls(workshop)
   file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/probe.html" probe)
   bumpmap_page_html("${folder}" SCRIPT bumpmap.js PICTURES ${BUMPMAP_PAGE_PICTURES}
-                    HEADING "A cube lit per pixel by three texture units" CONTROLS "${controls}"
+                    HEADING "A cube lit per pixel by three texture units" CONTROLS "${controls}${workshop}"
                     BELOW "${probe}")
 endfunction()
 

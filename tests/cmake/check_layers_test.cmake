@@ -153,7 +153,7 @@ file(REMOVE_RECURSE "${SCRATCH}")
 set(expected [[
 app/reach.cpp:1 includes tools/make_data/maker.h: app/ may use scene/, caps/, textures/, render/, platform/ and bmp/ only
 app/reach.cpp:2 includes tests/support/s.h: app/ may use scene/, caps/, textures/, render/, platform/ and bmp/ only
-bench/page_rate.mjs:1 imports tests/web/support.mjs: bench/ may use app/, scene/, caps/, textures/, platform/, bmp/, normal_maps/, tools/make_data/, tests/support/, tools/ and tools/browser/ only
+bench/page_rate.mjs:1 imports tests/web/support.mjs: bench/ may use app/, scene/, caps/, textures/, platform/, bmp/, normal_maps/, picture_readers/, tools/make_data/, tests/support/, tools/ and tools/browser/ only
 bmp/shaded.cpp:1 includes web_shaders.h: bmp/ may use no other folder
 caps/texture_units.cpp:1 includes scene/frame.h: caps/ may use render/ and platform/ only
 caps/texture_units.cpp:3 includes textures/textures.h: caps/ may use render/ and platform/ only
@@ -169,13 +169,13 @@ scene/lost.cpp:2 includes missing/nowhere.h: found neither beside it nor from th
 scripts/x.sh: scripts/ holds shell scripts but has no rule in cmake/check_layers.cmake
 site/a.mjs: site/ holds JavaScript but has no rule in cmake/check_layers.cmake
 stray.cpp: ./ holds C++ but has no rule in cmake/check_layers.cmake
-tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/, tools/make_data/, tools/stage_pictures/, tests/support/, tools/, tools/browser/ and packaging/ only
+tests/a/reach.cpp:1 includes tests/b/b.h: tests/a/ may use web/, app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/, picture_readers/, tools/make_data/, tools/stage_pictures/, tests/support/, tools/, tools/browser/ and packaging/ only
 tests/loose.cpp: tests/ holds C++ but has no rule in cmake/check_layers.cmake
 tools/browser/reach.mjs:4 imports tools/serve.mjs: tools/browser/ may use no other folder
-tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/ and normal_maps/ only
+tools/make_data/reach.cpp:1 includes tools/stage_pictures/stills.h: tools/make_data/ may use bmp/, normal_maps/ and picture_readers/ only
 tools/reach.sh:2 sources tests/a/helper.sh: tools/ may use tools/browser/ only
 tools/reach.sh:3 sources tests/a/helper.sh: tools/ may use tools/browser/ only
-web/stills.cpp:1 includes tools/stage_pictures/stills.h: web/ may use app/, scene/, caps/, textures/, render/, platform/, bmp/ and normal_maps/ only
+web/stills.cpp:1 includes tools/stage_pictures/stills.h: web/ may use app/, scene/, caps/, textures/, render/, platform/, bmp/, normal_maps/ and picture_readers/ only
 web/stray.js:1 imports ./nowhere.js: no such file beside it
 ]])
 if(status EQUAL 0 OR NOT lines STREQUAL expected)

@@ -21,7 +21,7 @@ import { join, normalize } from 'node:path';
 import { launchBrowser } from '../../tools/browser/browser.mjs';
 import {
   chosenEngines, colourPicture, confirmation, consoleText, ended, facts, normalMap, openPage as openPageIn, problems,
-  root, scratchFolder, site, sleep, stageWord, stageWords, startedUp, stillsTest, writeStill,
+  root, scratchFolder, site, sleep, stageWord, stageWords, startedUp, stillsTest, waitingCalls, writeStill,
 } from './page_support.mjs';
 
 const stageAngle = 230;
@@ -151,23 +151,6 @@ for (const engine of chosenEngines()) describe(engine, () => {
     await page.done();
     expectViewsAgree(t, [{ stage: stageWord.final, angle: 90, x: lightX, y: lightY, still }]);
   });
-
-  // WebGL's calls that wait for an answer from the browser's GPU side (in
-  // Firefox another process, often busy with the present), each recorded
-  // with its name and the frame it fell in: the number of clears so far. Any
-  // query counts, and whatever finishes the GPU's work or reads its result.
-  const waitingCalls = `(() => {
-    const proto = WebGLRenderingContext.prototype;
-    window.bumpmapWaitingCalls = [];
-    for (const name of Object.getOwnPropertyNames(proto)) {
-      const call = Object.getOwnPropertyDescriptor(proto, name).value;
-      if (typeof call !== 'function' || !/^(get|is)[A-Z]|^(readPixels|finish|checkFramebufferStatus)$/.test(name)) continue;
-      proto[name] = function (...args) {
-        window.bumpmapWaitingCalls.push({ name, frame: window.bumpmapFrames });
-        return call.apply(this, args);
-      };
-    }
-  })();`;
 
   test('no frame waits for the GPU: in every stage and with every control, only a still the reader asks for is read', async (t) => {
     const page = await openPage(t, '', { beforeScripts: waitingCalls });

@@ -71,7 +71,8 @@ const StageFrame* pageStageFrame(const std::string& word) {
 //
 // STAGE the word of one of the page's stages (facts::pageStageWords); the
 // light's x and y in eye coordinates (its z the program's); the pictures the
-// page read, when they are not the committed ones.
+// page read, when they are not the committed ones (a normal map alone: the
+// colour picture is the plain white one, which the model leaves out).
 TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
     const char* folder = std::getenv("BUMPMAP_PAGE_STILLS");
     if (folder == nullptr) GTEST_SKIP() << noStills;
@@ -93,6 +94,9 @@ TEST(PageStills, ExplorerViewsAgreeWithTheShadingModel) {
             Picture map;
             ASSERT_NO_FATAL_FAILURE(decodePicture(normalMap, map, true));
             normals = {map.width, map.height, map.rgb};
+        }
+        if (!colourMap.empty()) {
+            Picture map;
             ASSERT_NO_FATAL_FAILURE(decodePicture(colourMap, map, true));
             colours = {map.width, map.height, map.rgb};
         }

@@ -1,7 +1,8 @@
-// What the page's tests share (page_test.mjs, explorer_test.mjs): where the
-// page and the native stills check are, the engines a run names, scratch
-// folders, a fresh page of its own for each case, and what counts as a
-// problem in a page.
+// What the page's tests share (page_test.mjs, explorer_test.mjs,
+// workshop_test.mjs): where the page and the native stills check are, the
+// engines a run names, scratch folders, a fresh page of its own for each
+// case, what counts as a problem in a page, and the record of WebGL's calls
+// that wait.
 //
 // BUMPMAP_WEB_SITE names the page's folder (build-web/ by default),
 // BUMPMAP_WEB_FACTS the facts the page was built with (the window's title,
@@ -146,3 +147,20 @@ export async function problems(page, { missing = [], contextLoss = false, reload
     ...(glError && !(contextLoss && glError === contextLostError) ? [`WebGL error 0x${glError.toString(16)}`] : []),
   ];
 }
+
+// WebGL's calls that wait for an answer from the browser's GPU side (in
+// Firefox another process, often busy with the present), each recorded
+// with its name and the frame it fell in: the number of clears so far. Any
+// query counts, and whatever finishes the GPU's work or reads its result.
+export const waitingCalls = `(() => {
+  const proto = WebGLRenderingContext.prototype;
+  window.bumpmapWaitingCalls = [];
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const call = Object.getOwnPropertyDescriptor(proto, name).value;
+    if (typeof call !== 'function' || !/^(get|is)[A-Z]|^(readPixels|finish|checkFramebufferStatus)$/.test(name)) continue;
+    proto[name] = function (...args) {
+      window.bumpmapWaitingCalls.push({ name, frame: window.bumpmapFrames });
+      return call.apply(this, args);
+    };
+  }
+})();`;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_writer.h"
 #include "normal_maps/picture_normals.h"
 #include "normal_maps/relief_report.h"
-#include "tools/make_data/bmp_writer.h"
 #include "tools/make_data/height_picture.h"
 #include "tools/make_data/output_file.h"
 #include "tools/make_data/png_writer.h"

@@ -19,9 +19,9 @@
 #include <system_error>
 #include <vector>
 
+#include "bmp/bmp_writer.h"
 #include "bumpmap_facts.h"
 #include "normal_maps/normal_map.h"
-#include "tools/make_data/bmp_writer.h"
 #include "tools/make_data/output_file.h"
 
 namespace {

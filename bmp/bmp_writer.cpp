@@ -1,4 +1,4 @@
-#include "tools/make_data/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,9 +14,6 @@ struct PnmHeader {
     std::size_t dataOffset = 0;
 };
 
-// Whether the bytes begin like a binary PGM or PPM file.
-bool looksLikePnm(const std::vector<unsigned char>& bytes);
-
 // Reads the header; on failure answers false with `reason` saying why.
 bool readPnmHeader(const std::vector<unsigned char>& bytes, PnmHeader& header, std::string& reason);
 

@@ -1,16 +1,18 @@
 // Which decoder reads a file: told by its first bytes, never by its name,
-// except to name the formats that no decoder here reads. Those bytes also
-// bound what more is read.
+// except to name the formats that no decoder reads. Those bytes also bound
+// what more is read.
+#include "picture_readers/picture_reader.h"
+
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "tools/make_data/height_picture.h"
 #include "bmp/bmp_decoder.h"
 #include "bmp/image_record.h"
 #include "bmp/reason_text.h"
-#include "tools/make_data/pnm_reader.h"
+#include "picture_readers/picture_outline.h"
+#include "picture_readers/pnm_reader.h"
 
 namespace {
 
@@ -61,26 +63,11 @@ void takeAll(PictureInput& input, std::vector<unsigned char>& bytes) {
     }
 }
 
-// The sides as a BMP file's info header states them, before it is read on.
-void bmpSides(const std::vector<unsigned char>& head, PictureInput& input) {
-    if (head.size() < 26) return;
-    const auto at = [&head](std::size_t i, int bytes) {
-        uint32_t value = 0;
-        for (int k = bytes - 1; k >= 0; --k) value = value << 8 | head[i + std::size_t(k)];
-        return value;
-    };
-    if (at(14, 4) == 12) {
-        input.width = at(18, 2);
-        input.height = at(20, 2);
-    } else {
-        input.width = int32_t(at(18, 4));
-        input.height = int32_t(at(22, 4));
-        if (input.height < 0) input.height = -input.height;
-    }
-}
-
 bool decodeBmp(PictureInput& input, HeightPicture& picture, std::string& reason) {
-    bmpSides(input.head, input);
+    // The sides as its info header states them, before it is read on.
+    const PictureOutline outline = pictureOutline(input.head.data(), input.head.size());
+    input.width = outline.width;
+    input.height = outline.height;
     input.limit = bmpUsefulBytes(input.head.data(), input.head.size() < bmpHeaderBytes ? input.head.size()
                                                                                          : bmpHeaderBytes);
     std::vector<unsigned char> bytes;
@@ -171,7 +158,8 @@ bool namedLikeTga(const std::string& name) {
     return extension == "tga" || extension == "tpic";
 }
 
-bool decodeAny(PictureInput& input, const std::string& name, HeightPicture& picture, std::string& reason) {
+bool decodeAny(PictureInput& input, const std::string& name, const LibraryDecoders& decoders,
+               HeightPicture& picture, std::string& reason) {
     readHead(input, headBytes);
     input.limit = input.head.size();
     const std::vector<unsigned char>& head = input.head;
@@ -179,10 +167,18 @@ bool decodeAny(PictureInput& input, const std::string& name, HeightPicture& pict
         reason = "the file is empty";
         return false;
     }
-    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8)) return decodePng(input, picture, reason);
-    if (startsWith(head, "\xff\xd8\xff", 3)) return decodeJpeg(input, picture, reason);
-    if (startsWith(head, "BM", 2)) return decodeBmp(input, picture, reason);
-    if (looksLikePnm(head)) return decodePnm(input, picture, reason);
+    const auto library = [&](LibraryDecoder decoder) {
+        if (decoder != nullptr) return decoder(input, picture, reason);
+        reason = "cannot decode it (its decoder is not in this build)";
+        return false;
+    };
+    switch (pictureFormat(head.data(), head.size())) {
+        case PictureFormat::png: return library(decoders.png);
+        case PictureFormat::jpeg: return library(decoders.jpeg);
+        case PictureFormat::bmp: return decodeBmp(input, picture, reason);
+        case PictureFormat::pnm: return decodePnm(input, picture, reason);
+        case PictureFormat::unread: break;
+    }
     for (const auto& format : unreadFormats) {
         if (startsWith(head, format.mark, format.length)) {
             reason = std::string("cannot decode it (") + format.name + "; " + readFormats + ")";
@@ -280,15 +276,26 @@ std::string bytesText(uint64_t count) {
     return fillReason("{count:bytes}", &number, 1);
 }
 
-PictureRead readPicture(ReadSome readSome, void* file, const std::string& name, HeightPicture& picture,
-                              std::string& reason) {
+PictureFormat pictureFormat(const unsigned char* bytes, std::size_t size) {
+    const auto begins = [bytes, size](const char* mark, std::size_t length) {
+        return size >= length && std::memcmp(bytes, mark, length) == 0;
+    };
+    if (begins("\x89PNG\r\n\x1a\n", 8)) return PictureFormat::png;
+    if (begins("\xff\xd8\xff", 3)) return PictureFormat::jpeg;
+    if (begins("BM", 2)) return PictureFormat::bmp;
+    if (begins("P5", 2) || begins("P6", 2)) return PictureFormat::pnm;
+    return PictureFormat::unread;
+}
+
+PictureRead readPictureWith(ReadSome readSome, void* file, const std::string& name, const LibraryDecoders& decoders,
+                            HeightPicture& picture, std::string& reason) {
     picture = HeightPicture();
     PictureInput input;
     input.readSome = readSome;
     input.file = file;
     bool decoded = false;
     try {
-        decoded = decodeAny(input, name, picture, reason);
+        decoded = decodeAny(input, name, decoders, picture, reason);
     } catch (const std::bad_alloc&) {
         reason = notEnoughMemory(input.width, input.height);
     }
@@ -297,8 +304,8 @@ PictureRead readPicture(ReadSome readSome, void* file, const std::string& name, 
     return input.failed ? PictureRead::cannotRead : PictureRead::refused;
 }
 
-bool decodeHeightPicture(const unsigned char* bytes, std::size_t size, const std::string& name,
-                         HeightPicture& picture, std::string& reason) {
+bool decodePictureWith(const unsigned char* bytes, std::size_t size, const std::string& name,
+                       const LibraryDecoders& decoders, HeightPicture& picture, std::string& reason) {
     HeldFile held{bytes, size, 0};
-    return readPicture(readHeld, &held, name, picture, reason) == PictureRead::decoded;
+    return readPictureWith(readHeld, &held, name, decoders, picture, reason) == PictureRead::decoded;
 }

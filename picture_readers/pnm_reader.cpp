@@ -1,4 +1,4 @@
-#include "tools/make_data/pnm_reader.h"
+#include "picture_readers/pnm_reader.h"
 
 namespace {
 
@@ -33,10 +33,6 @@ bool readNumber(const std::vector<unsigned char>& bytes, std::size_t& at, long l
 }
 
 }  // namespace
-
-bool looksLikePnm(const std::vector<unsigned char>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
-}
 
 bool readPnmHeader(const std::vector<unsigned char>& bytes, PnmHeader& header, std::string& reason) {
     std::size_t at = 2;
