@@ -25,7 +25,7 @@ set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
-tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
+tools/install_packages.sh tools/packages/packaging.txt && tools/install_packages.sh tools/packages/windows.txt
 root=$PWD
 install=0 rebuild=0
 while [ $# -gt 0 ]; do

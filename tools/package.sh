@@ -16,14 +16,14 @@
 #   tools/package.sh deb|zip     one of them
 #   tools/package.sh test        both, then checks them (packaging/check.sh)
 #
-# Environment: JOBS (parallel build jobs, by default every core),
+# Environment: BUMPMAP_JOBS (parallel build jobs, by default every core),
 # SOURCE_DATE_EPOCH (the zip's date, in seconds since 1970; by default the
 # commit's).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
 root=$PWD
-jobs=${JOBS:-$(nproc)}
+jobs=${BUMPMAP_JOBS:-$(nproc)}
 
 read_facts "$root"
 version=$BUMPMAP_VERSION
@@ -31,7 +31,7 @@ deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"
 
 make_deb() {
-    tools/install-deps.sh tools/packages/packaging.txt
+    tools/install_packages.sh tools/packages/packaging.txt
     local logged
     logged=$(dpkg-parsechangelog -l debian/changelog -S Version)
     if [ "$logged" != "$version" ]; then

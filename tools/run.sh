@@ -14,7 +14,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
-tools/install-deps.sh
+tools/install_packages.sh
 configure_and_build default --target bumpmap
 
 display_answers && exec build/app/bumpmap "$@"

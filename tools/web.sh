@@ -30,7 +30,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # What building, serving and testing the page needs (tools/packages/web.txt:
 # emscripten with its node, and Chromium for the tests), installed by the
 # project's installer.
-install_missing() { tools/install-deps.sh tools/packages/web.txt; }
+install_missing() { tools/install_packages.sh tools/packages/web.txt; }
 
 build_page() {
     install_missing
@@ -44,7 +44,7 @@ build_page() {
 # Debian's. They are installed again only when the lockfile has changed. npm is Debian's own package where there is
 # no npm yet (Debian's nodejs, which emscripten brings, comes without it).
 install_driver() {
-    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/packages/npm.txt
+    command -v npm >/dev/null 2>&1 || tools/install_packages.sh tools/packages/npm.txt
     local stamp=tools/browser/node_modules/.installed-lockfile
     cmp -s tools/browser/package-lock.json "$stamp" 2>/dev/null && return 0
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tools/browser --ignore-scripts --no-audit --no-fund \
@@ -57,7 +57,7 @@ install_driver() {
 # packages, and an X display, through which Firefox draws WebGL even headless.
 prepare_tests() {
     install_driver
-    tools/install-deps.sh
+    tools/install_packages.sh
     configure_and_build default --target page_stills_test >/dev/null
 }
 
@@ -91,7 +91,7 @@ case "${1:-}" in
         engines_named "${@:3}"
         build_page
         install_driver
-        tools/install-deps.sh  # Xvfb
+        tools/install_packages.sh  # Xvfb
         build_preset web --target web_empty_loop >/dev/null
         use_display
         node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;

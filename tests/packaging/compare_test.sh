@@ -10,7 +10,7 @@ set -uo pipefail
 root=${1:?the source folder}
 for tool in zip unzip zipinfo dpkg-deb ar; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh tools/packages/packaging.txt installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh tools/packages/packaging.txt installs it)"; exit 77; }
 done
 # As a script of the project's does; its scratch folder goes when it ends.
 . "$root/tools/lib.sh"

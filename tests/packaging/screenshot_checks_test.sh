@@ -13,7 +13,7 @@ set -uo pipefail
 root=${1:?the source folder} build=${2:?the build folder}
 for tool in Xvfb xauth xwininfo convert import; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh installs it)"; exit 77; }
 done
 # As a script of the project's does; its scratch folder goes when it ends.
 . "$root/tools/lib.sh"

@@ -14,7 +14,7 @@ set -uo pipefail
 root=${1:?the source folder}
 for tool in Xvfb xauth xdpyinfo xwininfo xev; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh installs it)"; exit 77; }
 done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-lib-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

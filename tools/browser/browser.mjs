@@ -134,9 +134,9 @@ function firefoxOptions(profile, windowSize) {
 export async function launchBrowser({ engine = 'chromium', windowSize = '1000,1000' } = {}) {
   if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
   // Firefox draws WebGL through the X display even headless: without one it
-  // has no WebGL at all. tools/web.sh runs the tests under tools/with-display.sh.
+  // has no WebGL at all. tools/web.sh runs the tests under tools/with_display.sh.
   if (engine === 'firefox' && !process.env.DISPLAY) {
-    throw new Error('Firefox needs an X display for WebGL, even headless: run under tools/with-display.sh');
+    throw new Error('Firefox needs an X display for WebGL, even headless: run under tools/with_display.sh');
   }
   const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), `bumpmap-${engine}-`));
   const options = (engine === 'firefox' ? firefoxOptions : chromiumOptions)(profile, windowSize);

@@ -8,9 +8,9 @@
 # however it ends; the exit status is the command's. Needs root (it installs
 # debootstrap if missing) and a few GB of free disk under /var/tmp.
 #
-#   tools/debian-release.sh [--cache DIR] [--copy FILE]... RELEASE COMMAND...
+#   tools/debian_release.sh [--cache DIR] [--copy FILE]... RELEASE COMMAND...
 #
-# For instance: tools/debian-release.sh trixie tools/test.sh
+# For instance: tools/debian_release.sh trixie tools/test.sh
 #
 # --cache DIR: keep the downloaded .deb files in DIR between runs (the
 # chroot's own /var/cache/apt/archives is DIR/RELEASE), so that a second run
@@ -48,11 +48,11 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "$0 needs root: debootstrap, chroot and mount do" >&2
     exit 1
 fi
-"$repo/tools/install-deps.sh" "$repo/tools/packages/debian-release.txt"  # debootstrap, Debian's keys
+"$repo/tools/install_packages.sh" "$repo/tools/packages/debian_release.txt"  # debootstrap, Debian's keys
 
 # The archives this machine's own apt sources name.
-mirror=$("$repo/tools/debian-mirror.sh")
-security=$("$repo/tools/debian-mirror.sh" --security || true)
+mirror=$("$repo/tools/debian_mirror.sh")
+security=$("$repo/tools/debian_mirror.sh" --security || true)
 
 root=$(mktemp -d "/var/tmp/bumpmap-$release.XXXXXX")
 chmod 755 "$root"  # the root folder of a system: apt's own user must get in
