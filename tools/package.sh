@@ -10,11 +10,11 @@
 # files are dated from debian/changelog's last entry (debhelper's way), the
 # zip's entries from SOURCE_DATE_EPOCH (by default the time of the commit),
 # in the order of their names, with no owner and no time stamp of the build
-# in them (packaging/check.sh --rebuild compares two builds).
+# in them (tests/packaging/check.sh --rebuild compares two builds).
 #
 #   tools/package.sh             both
 #   tools/package.sh deb|zip     one of them
-#   tools/package.sh test        both, then checks them (packaging/check.sh)
+#   tools/package.sh test        both, then checks them (tests/packaging/check.sh)
 #
 # Environment: BUMPMAP_JOBS (parallel build jobs, by default every core),
 # SOURCE_DATE_EPOCH (the zip's date, in seconds since 1970; by default the
@@ -87,7 +87,7 @@ case "${1:-}" in
     "") rm -rf dist && make_deb && make_zip ;;
     deb) make_deb ;;
     zip) make_zip ;;
-    test) rm -rf dist && make_deb && make_zip && packaging/check.sh "$deb" "$zip" ;;
+    test) rm -rf dist && make_deb && make_zip && tests/packaging/check.sh "$deb" "$zip" ;;
     *) echo "usage: tools/package.sh [deb|zip|test]" >&2; exit 2 ;;
 esac
 ls -l dist

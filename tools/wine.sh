@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sourced by the scripts that run Windows programs under Wine
-# (tools/windows.sh, packaging/check.sh), after tools/lib.sh: start_wine sets
+# (tools/windows.sh, tests/packaging/check.sh), after tools/lib.sh: start_wine sets
 # up a Wine of their own for the run, and removes it again when the script
 # exits (lib.sh's at_exit).
 #
