@@ -5,9 +5,10 @@
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
 #                                   page into build-web/ (CMake's tree: build-web-cmake/)
-#   tools/web.sh test [ENGINE]      builds, then runs the page server's tests and the
-#                                   page's tests in headless Chromium and Firefox,
-#                                   or in the one named (chromium or firefox)
+#   tools/web.sh test [ENGINE]      builds, then runs the page server's tests, and the
+#                                   browser driver's and the page's tests in headless
+#                                   Chromium and Firefox, or in the one named
+#                                   (chromium or firefox)
 #   tools/web.sh serve [PORT]       builds, then serves build-web/ on 127.0.0.1 (port 8000)
 #   tools/web.sh framerate [ROUNDS] [ENGINE]
 #                                   the page's frame rate against an empty GLUT page,
@@ -81,6 +82,7 @@ case "${1:-}" in
         node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
         use_display
+        node tests/tools/browser/browser_test.mjs "${@:2}" </dev/null
         node tests/web/page_test.mjs "${@:2}" </dev/null
         node tests/web/explorer_test.mjs "${@:2}" </dev/null ;;
     serve)
