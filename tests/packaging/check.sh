@@ -170,6 +170,8 @@ check_deb() {
 /usr/share/doc/bumpmap/copyright
 /usr/share/man/man1/bumpmap.1.gz
 FILES
+        # One command a line: Debian's bash 5.2 joins "echo a; echo b" that
+        # follows a here-document in $(...) into one echo.
         echo "/usr/share/bumpmap/$colour"
         echo "/usr/share/bumpmap/$normals"
         for size in $BUMPMAP_ICON_SIZES; do echo "/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
