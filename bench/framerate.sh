@@ -13,14 +13,15 @@
 #
 # Environment: BUMPMAP_BUILD_DIR (a build folder with the benchmarks on,
 # relative to the repository or absolute; by default the "bench" preset's,
-# build-bench/, configured and built here), RUN_SECONDS (measuring window
-# per run, default 5), WARMUP_SECONDS (default 1), PROFILE_FRAMES (300).
+# build-bench/, configured and built here), BUMPMAP_RUN_SECONDS (measuring
+# window per run, default 5), BUMPMAP_WARMUP_SECONDS (default 1),
+# BUMPMAP_PROFILE_FRAMES (300).
 # Runs under the current DISPLAY if it answers, or its own Xvfb otherwise.
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
 
 cd "$bumpmap_root"
-tools/install-deps.sh  # as on a fresh machine: what is missing, as root
+tools/install_packages.sh  # as on a fresh machine: what is missing, as root
 root=$PWD
 
 # The yardstick and the counter are built with the benchmarks, in a folder
@@ -53,7 +54,7 @@ mkdir -p "$out"
 measure() {
     local exe=$1 log=$2
     shift 2
-    env FRAME_COUNTER_WARMUP="${WARMUP_SECONDS:-1}" FRAME_COUNTER_SECONDS="${RUN_SECONDS:-5}" \
+    env FRAME_COUNTER_WARMUP="${BUMPMAP_WARMUP_SECONDS:-1}" FRAME_COUNTER_SECONDS="${BUMPMAP_RUN_SECONDS:-5}" \
         FRAME_COUNTER_T0="$(date +%s%N)" LD_PRELOAD="$shim" "$@" \
         timeout 120 "$exe" </dev/null >"$log.stdout" 2>"$log" || {
         echo "run of $exe failed (status $?); see $log" >&2
@@ -76,7 +77,7 @@ block_of() {
 figure() { read_number "frame_counter's $1" "$(sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2" | head -n 1)"; }
 
 if [ "${1:-}" = "--profile" ]; then
-    frames=${PROFILE_FRAMES:-300}
+    frames=${BUMPMAP_PROFILE_FRAMES:-300}
     set +o pipefail  # the reports below stop reading early, on purpose
     for name in bumpmap empty_loop; do
         exe=$program

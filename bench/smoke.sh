@@ -10,6 +10,6 @@
 set -euo pipefail
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@" && takes_no_arguments "$0" "$@"
 cd "$bumpmap_root"
-tools/install-deps.sh  # as on a fresh machine: what is missing, as root
+tools/install_packages.sh  # as on a fresh machine: what is missing, as root
 configure_and_build bench
 ctest --preset bench

@@ -11,8 +11,8 @@
 // A frame is a clear of the canvas (every frame of either page makes
 // exactly one), counted by the driver's wrapper (page.countFrames).
 // Run by tools/web.sh framerate [ROUNDS] [chromium|firefox] (both when
-// none is named, Chromium first), under an X display; RUN_SECONDS (default 5) and
-// WARMUP_SECONDS (default 1) set each run's window.
+// none is named, Chromium first), under an X display; BUMPMAP_RUN_SECONDS
+// (default 5) and BUMPMAP_WARMUP_SECONDS (default 1) set each run's window.
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -22,8 +22,8 @@ import { servePage } from '../tools/serve_page.mjs';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const rounds = Number(process.argv[2] || 5);
 const chosen = process.argv.slice(3);
-const runSeconds = Number(process.env.RUN_SECONDS || 5);
-const warmupSeconds = Number(process.env.WARMUP_SECONDS || 1);
+const runSeconds = Number(process.env.BUMPMAP_RUN_SECONDS || 5);
+const warmupSeconds = Number(process.env.BUMPMAP_WARMUP_SECONDS || 1);
 
 const sleep = (seconds) => new Promise((done) => setTimeout(done, seconds * 1000));
 const median = (values) => {

@@ -10,12 +10,12 @@
 # T is "bmp" (the default: the BMP decoder, inputs kept in fuzz/corpus) or
 # "height_map" (make_data's height-map readers, fuzz/height_map_corpus).
 # The public BMP test suite seeds the BMP target when BUMPMAP_BMP_SUITE names
-# its folder. Everything it finds goes under $BMP_FUZZ_DIR (default
+# its folder. Everything it finds goes under $BUMPMAP_FUZZ_DIR (default
 # $TMPDIR/bumpmap-fuzz), in height_map/ for that target: new inputs to
 # corpus/, crashes to crashes/, logs to logs/. Only "merge" writes into the
 # repository.
 #
-# Environment: BUMPMAP_BMP_SUITE (the BMP suite's folder), BMP_FUZZ_DIR (where
+# Environment: BUMPMAP_BMP_SUITE (the BMP suite's folder), BUMPMAP_FUZZ_DIR (where
 # finds go), TMPDIR.
 set -eu
 . "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
@@ -26,7 +26,7 @@ suite=""
 if [ -n "${BUMPMAP_BMP_SUITE:-}" ]; then
     suite=$(cd "$BUMPMAP_BMP_SUITE" && pwd) || { echo "BUMPMAP_BMP_SUITE: no folder $BUMPMAP_BMP_SUITE" >&2; exit 2; }
 fi
-work=${BMP_FUZZ_DIR:-${TMPDIR:-/tmp}/bumpmap-fuzz}
+work=${BUMPMAP_FUZZ_DIR:-${TMPDIR:-/tmp}/bumpmap-fuzz}
 target=bmp
 if [ "${1:-}" = --target ]; then
     target=${2:?which target: bmp or height_map}

@@ -1,5 +1,5 @@
 # packaging/screenshot_checks.sh: what a picture of the program's window
-# must show, judged by ImageMagick; for packaging/check.sh, and for its
+# must show, judged by ImageMagick; for tests/packaging/check.sh, and for its
 # test, which plants the faults each judgement must catch
 # (tests/packaging/screenshot_checks_test.sh). Sourced after tools/lib.sh:
 #

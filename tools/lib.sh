@@ -17,13 +17,15 @@
 # The rest, each described where it is defined: the project's folder and
 # version, building a CMake preset with every core (or BUMPMAP_BUILD_DIR,
 # for the scripts that take a build folder), at_exit and the scratch
-# folder that goes with the script, the X display (the one in DISPLAY if it
-# answers, else a private Xvfb), waiting for the program's window, and
-# reading a number that a tool prints.
+# folder that goes with the script, the tally of a script's checks, the X
+# display (the one in DISPLAY if it answers, else a private Xvfb), waiting
+# for the program's window, and reading a number that a tool prints.
 #
 # Written for sh as dash and bash run it, so that sh scripts source it as
-# bash ones do. Every script lives one folder below the project's, which is
-# how the project's folder is found from the script's own path.
+# bash ones do. The project's folder is the one above this file's own under
+# bash, which names the file it sources; under sh, which does not, it is the
+# one above the script's own, so an sh script lives one folder below the
+# project's.
 #
 # Environment: BUMPMAP_BUILD_DIR (the build folder of the scripts that take
 # one), DISPLAY (whether it answers decides whether a private Xvfb is
@@ -55,8 +57,12 @@ if [ -n "${BASH_VERSION:-}" ] && [ "${BASH_SOURCE[0]}" = "$0" ]; then
     exit 2
 fi
 
-# The project's folder, absolute: the one above the script's own.
-bumpmap_root=$(cd "$(dirname "$0")/.." && pwd)
+# The project's folder, absolute (see the top).
+if [ -n "${BASH_VERSION:-}" ]; then
+    bumpmap_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+else
+    bumpmap_root=$(cd "$(dirname "$0")/.." && pwd)
+fi
 
 # build_preset PRESET [ARGUMENT...]: builds the CMake build preset with every
 # core; ARGUMENTs go to cmake --build (--target NAME..., for one).
@@ -123,6 +129,39 @@ quoted() {
 make_scratch() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-$1.XXXXXX")
     at_exit "rm -rf $(quoted "$scratch")"
+}
+
+# The tally of a script that makes many checks and reports every one before
+# it ends (the tests of the scripts and of the packages, CI's steps): pass
+# TEXT and fail TEXT print the check's outcome ("ok: TEXT" on standard
+# output, "FAIL: TEXT" on standard error) and count it; checks_passed prints
+# the count and the failed checks, and is false when any failed, or when
+# none was made (a run that checked nothing proves nothing). Counted in the
+# script's own shell: a check made in a subshell, $(...) or a pipe's
+# loop, would be printed but lost to the count.
+_bumpmap_passed=0
+_bumpmap_failed=0
+_bumpmap_failures=""
+pass() {
+    _bumpmap_passed=$((_bumpmap_passed + 1))
+    echo "ok: $*"
+}
+fail() {
+    _bumpmap_failed=$((_bumpmap_failed + 1))
+    _bumpmap_failures="$_bumpmap_failures  $*
+"
+    echo "FAIL: $*" >&2
+}
+checks_passed() {
+    if [ "$_bumpmap_failed" -gt 0 ]; then
+        printf '%s passed, %s failed:\n%s' "$_bumpmap_passed" "$_bumpmap_failed" "$_bumpmap_failures" >&2
+        return 1
+    fi
+    if [ "$_bumpmap_passed" -eq 0 ]; then
+        echo "no check was made" >&2
+        return 1
+    fi
+    echo "all $_bumpmap_passed passed"
 }
 
 # True when DISPLAY names an X display that answers.

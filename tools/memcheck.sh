@@ -21,7 +21,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
-tools/install-deps.sh  # as on a fresh machine: what is missing, as root
+tools/install_packages.sh  # as on a fresh machine: what is missing, as root
 root="$PWD"
 frames="${1:-30}"
 build=$(build_folder build)

@@ -10,20 +10,20 @@
 # files are dated from debian/changelog's last entry (debhelper's way), the
 # zip's entries from SOURCE_DATE_EPOCH (by default the time of the commit),
 # in the order of their names, with no owner and no time stamp of the build
-# in them (packaging/check.sh --rebuild compares two builds).
+# in them (tests/packaging/check.sh --rebuild compares two builds).
 #
 #   tools/package.sh             both
 #   tools/package.sh deb|zip     one of them
-#   tools/package.sh test        both, then checks them (packaging/check.sh)
+#   tools/package.sh test        both, then checks them (tests/packaging/check.sh)
 #
-# Environment: JOBS (parallel build jobs, by default every core),
+# Environment: BUMPMAP_JOBS (parallel build jobs, by default every core),
 # SOURCE_DATE_EPOCH (the zip's date, in seconds since 1970; by default the
 # commit's).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
 root=$PWD
-jobs=${JOBS:-$(nproc)}
+jobs=${BUMPMAP_JOBS:-$(nproc)}
 
 read_facts "$root"
 version=$BUMPMAP_VERSION
@@ -31,7 +31,7 @@ deb="dist/bumpmap_${version}_amd64.deb"
 zip="dist/bumpmap-${version}-win64.zip"
 
 make_deb() {
-    tools/install-deps.sh tools/packages/packaging.txt
+    tools/install_packages.sh tools/packages/packaging.txt
     local logged
     logged=$(dpkg-parsechangelog -l debian/changelog -S Version)
     if [ "$logged" != "$version" ]; then
@@ -87,7 +87,7 @@ case "${1:-}" in
     "") rm -rf dist && make_deb && make_zip ;;
     deb) make_deb ;;
     zip) make_zip ;;
-    test) rm -rf dist && make_deb && make_zip && packaging/check.sh "$deb" "$zip" ;;
+    test) rm -rf dist && make_deb && make_zip && tests/packaging/check.sh "$deb" "$zip" ;;
     *) echo "usage: tools/package.sh [deb|zip|test]" >&2; exit 2 ;;
 esac
 ls -l dist

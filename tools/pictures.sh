@@ -28,7 +28,7 @@ case "$*" in
     *) echo "$0: unknown argument $(quoted "$*"): it takes --check alone (see --help)" >&2; exit 2 ;;
 esac
 cd "$bumpmap_root"
-tools/install-deps.sh
+tools/install_packages.sh
 configure_and_build default --target stage_pictures >/dev/null
 
 make_scratch stages

@@ -14,8 +14,11 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
-tools/install-deps.sh
-configure_and_build default --target bumpmap
+tools/install_packages.sh
+# Configured until CMake has written a build system (Make's or Ninja's):
+# from then on the build runs CMake again by itself when a CMake file changes.
+[ -f build/Makefile ] || [ -f build/build.ninja ] || cmake --preset default >/dev/null
+build_preset default --target bumpmap
 
 display_answers && exec build/app/bumpmap "$@"
 BUMPMAP_BUILD_DIR=$PWD/build exec tools/screenshot.sh "$PWD/screenshot.png" build/app/bumpmap "$@"

@@ -115,7 +115,7 @@ finish() {
 }
 
 [ $verbose -eq 1 ] || echo "tools/test.sh: each step's output goes to $log"
-must "install what is missing" tools/install-deps.sh
+must "install what is missing" tools/install_packages.sh
 
 # The presets named, each configured and built, then tested.
 if [ ${#presets[@]} -gt 0 ]; then

@@ -5,9 +5,10 @@
 #
 #   tools/web.sh build              installs what is missing (as root), builds the
 #                                   page into build-web/ (CMake's tree: build-web-cmake/)
-#   tools/web.sh test [ENGINE]      builds, then runs the page server's tests and the
-#                                   page's tests in headless Chromium and Firefox,
-#                                   or in the one named (chromium or firefox)
+#   tools/web.sh test [ENGINE]      builds, then runs the page server's tests, and the
+#                                   browser driver's and the page's tests in headless
+#                                   Chromium and Firefox, or in the one named
+#                                   (chromium or firefox)
 #   tools/web.sh serve [PORT]       builds, then serves build-web/ on 127.0.0.1 (port 8000)
 #   tools/web.sh framerate [ROUNDS] [ENGINE]
 #                                   the page's frame rate against an empty GLUT page,
@@ -34,7 +35,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # What building, serving and testing the page needs (tools/packages/web.txt:
 # emscripten with its node, and Chromium for the tests), installed by the
 # project's installer.
-install_missing() { tools/install-deps.sh tools/packages/web.txt; }
+install_missing() { tools/install_packages.sh tools/packages/web.txt; }
 
 build_page() {
     install_missing
@@ -48,7 +49,7 @@ build_page() {
 # Debian's. They are installed again only when the lockfile has changed. npm is Debian's own package where there is
 # no npm yet (Debian's nodejs, which emscripten brings, comes without it).
 install_driver() {
-    command -v npm >/dev/null 2>&1 || tools/install-deps.sh tools/packages/npm.txt
+    command -v npm >/dev/null 2>&1 || tools/install_packages.sh tools/packages/npm.txt
     local stamp=tools/browser/node_modules/.installed-lockfile
     cmp -s tools/browser/package-lock.json "$stamp" 2>/dev/null && return 0
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tools/browser --ignore-scripts --no-audit --no-fund \
@@ -63,7 +64,7 @@ install_driver() {
 # an X display, through which Firefox draws WebGL even headless.
 prepare_tests() {
     install_driver
-    tools/install-deps.sh
+    tools/install_packages.sh
     configure_and_build default --target page_stills_test make_data stage_pictures >/dev/null
 }
 
@@ -87,6 +88,7 @@ case "${1:-}" in
         node tests/tools/serve_page_test.mjs </dev/null
         prepare_tests
         use_display
+        node tests/tools/browser/browser_test.mjs "${@:2}" </dev/null
         node tests/web/page_test.mjs "${@:2}" </dev/null
         node tests/web/explorer_test.mjs "${@:2}" </dev/null
         node tests/web/workshop_test.mjs "${@:2}" </dev/null
@@ -100,7 +102,7 @@ case "${1:-}" in
         engines_named "${@:3}"
         build_page
         install_driver
-        tools/install-deps.sh  # Xvfb
+        tools/install_packages.sh  # Xvfb
         build_preset web --target web_empty_loop_page >/dev/null
         use_display
         node bench/web_framerate.mjs "${2:-5}" "${@:3}" </dev/null ;;
@@ -108,7 +110,7 @@ case "${1:-}" in
         engines_named "${@:3}"
         build_page
         install_driver
-        tools/install-deps.sh  # Xvfb, ImageMagick
+        tools/install_packages.sh  # Xvfb, ImageMagick
         configure_and_build default --target make_data >/dev/null
         use_display
         node bench/web_workshop.mjs "${2:-5}" "${@:3}" </dev/null ;;

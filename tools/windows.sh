@@ -28,7 +28,7 @@ deps="$root/build-windows-deps"
 
 # What building and running it needs (tools/packages/windows.txt: fonts-wine
 # among them, for the glyphs of the window frames' buttons; see tools/wine.sh).
-install_missing() { tools/install-deps.sh tools/packages/windows.txt; }
+install_missing() { tools/install_packages.sh tools/packages/windows.txt; }
 
 # freeglut's source: Debian 12's package, used on every release (Debian 13's
 # is of the same upstream release, 3.4.0, and this archive may not serve
@@ -43,7 +43,7 @@ freeglut_files=(
 )
 fetch_freeglut_source() {
     local into=$1 archive entry file digest
-    archive=$(tools/debian-mirror.sh)
+    archive=$(tools/debian_mirror.sh)
     for entry in "${freeglut_files[@]}"; do
         read -r file digest <<<"$entry"
         # apt's own downloader (every Debian has it), which checks the digest.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sourced by the scripts that run Windows programs under Wine
-# (tools/windows.sh, packaging/check.sh), after tools/lib.sh: start_wine sets
+# (tools/windows.sh, tests/packaging/check.sh), after tools/lib.sh: start_wine sets
 # up a Wine of their own for the run, and removes it again when the script
 # exits (lib.sh's at_exit).
 #
@@ -29,20 +29,20 @@ start_wine() {
     export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${BUMPMAP_WINEDEBUG:--all}"
     at_exit stop_wine
     echo "Making a fresh Wine prefix for this run (about 20 seconds)"
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-    wineserver -w
+    # One server kept for the whole run, from the prefix's making on: each
+    # program then starts in a fraction of a second instead of bringing a
+    # server up and down. Wine's own background processes start with the
+    # first program and stay as long as the server: they are started here,
+    # with no stream of a test's, so that none keeps a test's output open
+    # after it has ended.
+    wineserver -p
+    wineboot -i </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
     # Debian's Wine does not look in /usr/share/wine/fonts (fonts-wine) by
     # itself; from the prefix's own Fonts folder it takes them, Marlett among
     # them, which draws the glyphs of the window frames' buttons.
     ln -s /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-    # One server kept for the whole run: each program then starts in a
-    # fraction of a second instead of bringing a server up and down. Wine's
-    # own background processes start with the first program and stay as long
-    # as the server: they are started here, with no stream of a test's, so
-    # that none keeps a test's output open after it has ended.
-    wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,9 +60,9 @@ std::string firstDifference(const Bytes& ours, const Bytes& theirs, int32_t widt
         return "sizes " + std::to_string(ours.size()) + " and " + std::to_string(theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i)
         if (ours[i] != theirs[i])
-            return "pixel " + std::to_string(i / 3 % width) + "," + std::to_string(i / 3 / width) + " channel " +
-                   std::to_string(i % 3) + ": ours " + std::to_string(ours[i]) + ", ImageMagick " +
-                   std::to_string(theirs[i]);
+            return "pixel " + std::to_string(i / 3 % std::size_t(width)) + "," +
+                   std::to_string(i / 3 / std::size_t(width)) + " channel " + std::to_string(i % 3) + ": ours " +
+                   std::to_string(ours[i]) + ", ImageMagick " + std::to_string(theirs[i]);
     return "none";
 }
 
@@ -141,7 +142,9 @@ TEST_P(BadFile, IsRefusedWithItsReasonOrDrawsOnlyInsideThePicture) {
     ASSERT_TRUE(imageMagickPixels(suiteDir + "/" + expected.madeFrom, good));
     const std::size_t same = expected.pixelsAsMadeFrom * 3;
     ASSERT_EQ(d.pixels.size(), good.size());
-    EXPECT_TRUE(Bytes(d.pixels.begin(), d.pixels.begin() + same) == Bytes(good.begin(), good.begin() + same))
+    const auto sameBytes = std::ptrdiff_t(same);
+    EXPECT_TRUE(Bytes(d.pixels.begin(), d.pixels.begin() + sameBytes) ==
+                Bytes(good.begin(), good.begin() + sameBytes))
         << firstDifference(d.pixels, good, d.width);
 }
 
@@ -278,7 +281,7 @@ TEST_P(QuestionableFile, HasItsChosenOutcome) {
     if (expected.unwrittenTopRows > 0) {
         const unsigned char colour0[3] = {file[56], file[55], file[54]};  // first table entry, B G R
         const std::size_t row = std::size_t(d.width) * 3;
-        const std::size_t from = (std::size_t(d.height) - expected.unwrittenTopRows) * row;
+        const std::size_t from = (std::size_t(d.height) - std::size_t(expected.unwrittenTopRows)) * row;
         for (std::size_t i = from; i < d.pixels.size(); ++i) ASSERT_EQ(d.pixels[i], colour0[i % 3]) << i;
         // and the row below them was written
         bool written = false;

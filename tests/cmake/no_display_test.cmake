@@ -23,7 +23,7 @@ endfunction()
 
 run_without_display("the program's own run")
 string(FIND "${err}" "Run them with tools/test.sh" hint)
-string(FIND "${err}" "tools/with-display.sh ctest --preset default" command)
+string(FIND "${err}" "tools/with_display.sh ctest --preset default" command)
 if(hint LESS 0 OR command LESS 0)
   file(REMOVE_RECURSE "${SCRATCH}")
   message(FATAL_ERROR "no word on how to run the window tests:\n${err}")

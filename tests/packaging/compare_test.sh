@@ -10,13 +10,11 @@ set -uo pipefail
 root=${1:?the source folder}
 for tool in zip unzip zipinfo dpkg-deb ar; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh tools/packages/packaging.txt installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh tools/packages/packaging.txt installs it)"; exit 77; }
 done
 # As a script of the project's does; its scratch folder goes when it ends.
 . "$root/tools/lib.sh"
 make_scratch compare-test
-failed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 epoch=1700000000
 
 # A zip as tools/package.sh makes one, from the folder pkg/ under FOLDER:
@@ -61,6 +59,8 @@ check() {
     if [ $status -ne $want ] || [ "$(names "$scratch/out")" != "$expected" ]; then
         fail "$what: status $status, named \"$(names "$scratch/out")\", not \"$expected\"; it said:"
         sed 's/^/    /' "$scratch/out"
+    else
+        pass "$what"
     fi
 }
 
@@ -109,7 +109,6 @@ make_deb "$scratch/b" second && check ".deb, a file's mode" deb "data.tar.xz dat
 # Not two packages of one kind: refused, status 2.
 status=0
 bash "$root/packaging/compare.sh" "$scratch/first.deb" "$scratch/first.zip" >/dev/null 2>&1 || status=$?
-[ $status -eq 2 ] || fail "a .deb against a .zip: status $status, not 2"
+[ $status -eq 2 ] && pass "a .deb against a .zip: refused" || fail "a .deb against a .zip: status $status, not 2"
 
-[ "$failed" -eq 0 ] && echo "all passed"
-[ "$failed" -eq 0 ]
+checks_passed

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The judgements of packaging/screenshot_checks.sh, which packaging/check.sh
-# passes on every started package, each shown to fail on the fault it is
-# there for: the red-cube check on the cube in the shipped white picture,
-# the lit-cube check on a black window; and both on real pictures of the
+# The judgements of packaging/screenshot_checks.sh, which
+# tests/packaging/check.sh passes on every started package, each shown to
+# fail on the fault it is there for: the red-cube check on the cube in the
+# shipped white picture, the lit-cube check on a black window; and both on real pictures of the
 # program when ImageMagick prints a word before its figure (as the convert
 # of ImageMagick 7 does for an -fx). The pictures are the program's own
 # window, saved by tools/screenshot.sh (its own Xvfb), in the folder with
@@ -13,14 +13,12 @@ set -uo pipefail
 root=${1:?the source folder} build=${2:?the build folder}
 for tool in Xvfb xauth xwininfo convert import; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh installs it)"; exit 77; }
 done
 # As a script of the project's does; its scratch folder goes when it ends.
 . "$root/tools/lib.sh"
 . "$root/packaging/screenshot_checks.sh"
 make_scratch screenshot-checks
-failed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 # shot NAME FOLDER: the program's window, started in FOLDER, as NAME.png.
 shot() {
@@ -41,7 +39,7 @@ while read -r judgement picture expected; do
     status=0
     measured=$("$judgement" "$scratch/$picture.png" 2>"$scratch/err") || status=$?
     answer=$([ $status -eq 0 ] && echo yes || echo no)
-    [ "$answer" = "$expected" ] && [ ! -s "$scratch/err" ] ||
+    [ "$answer" = "$expected" ] && [ ! -s "$scratch/err" ] && pass "$judgement on the $picture picture: $expected" ||
         fail "$judgement on the $picture picture: $answer ($measured; $(cat "$scratch/err")), not $expected"
 done <<'CASES'
 shows_lit_cube white yes
@@ -61,10 +59,11 @@ for case in "shows_lit_cube white the ground's share of the middle" "shows_red_c
     read -r judgement picture figure <<<"$case"
     if PATH="$scratch/bin:$PATH" "$judgement" "$scratch/$picture.png" >/dev/null 2>"$scratch/err"; then
         fail "$judgement passed on figures that come after a word"
-    fi
-    grep -qx "$figure: expected one number, got \"list\\\\n[0-9.e-]*\"" "$scratch/err" ||
+    elif grep -qx "$figure: expected one number, got \"list\\\\n[0-9.e-]*\"" "$scratch/err"; then
+        pass "$judgement after a word: refused, naming the figure"
+    else
         fail "$judgement after a word: said \"$(cat "$scratch/err")\""
+    fi
 done
 
-[ "$failed" -eq 0 ] && echo "all passed"
-[ "$failed" -eq 0 ]
+checks_passed

@@ -65,7 +65,7 @@ bool windowCanOpen(const char* self) {
     std::fprintf(stderr,
                  "%s: the window tests need an X display, and %s.\n"
                  "Run them with tools/test.sh (it starts Xvfb when there is no display), or under an "
-                 "X server that does not reset: tools/with-display.sh ctest --preset default\n",
+                 "X server that does not reset: tools/with_display.sh ctest --preset default\n",
                  self, why.c_str());
     return false;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,31 @@ std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
     _exit(127);
 }
 
+// The usual start, without a fork: posix_spawn makes the child without
+// copying the test's address space, whose page tables the kernel copies for a
+// fork; a sanitized test's are large, and each start cost tens of
+// milliseconds of the kernel's time. For a child that keeps the test's
+// folder and user, whose ends lie above 2 (so that placing one cannot
+// overwrite another). False, with no child, where it does not apply or
+// fails: the fork below then starts the child as it always has, with its
+// exit statuses for a start that fails.
+bool spawnChild(const std::vector<char*>& args, const std::vector<char*>& envp, const StreamEnds (&ends)[3],
+                const ChildOptions& options, pid_t& pid) {
+    if (!options.workDir.empty() || options.user >= 0) return false;
+    for (const StreamEnds& e : ends)
+        if (e.child >= 0 && e.child < 3) return false;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    bool ok = true;
+    for (int fd = 0; fd < 3 && ok; ++fd)
+        ok = (ends[fd].child >= 0 ? posix_spawn_file_actions_adddup2(&actions, ends[fd].child, fd)
+                                  : posix_spawn_file_actions_addclose(&actions, fd)) == 0;
+    ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+    ok = ok && posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ok;
+}
+
 // All of the input at once (it is small), then the end of it.
 void writeInput(int& fd, const std::string& input) {
     if (fd < 0) return;
@@ -157,8 +183,11 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& in
     const std::vector<char*> args = pointersTo(argv), envp = pointersTo(environment);
 
     const std::time_t deadline = std::time(nullptr) + options.timeoutSeconds;
-    const pid_t pid = fork();
-    if (pid == 0) becomeChild(args, envp, ends, options);
+    pid_t pid = -1;
+    if (!spawnChild(args, envp, ends, options, pid)) {
+        pid = fork();
+        if (pid == 0) becomeChild(args, envp, ends, options);
+    }
     for (StreamEnds& e : ends) closeIfOpen(e.child);
     if (pid < 0) {
         closeAll(ends);

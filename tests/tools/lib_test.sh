@@ -5,21 +5,22 @@
 # display that no other server holds, also one whose files are out of sight
 # as a server's in a chroot are, and lets in only holders of its cookie; the
 # window waits tell an open window, an ended program and a passed limit
-# apart; a number read from a tool's output is the whole text or refused.
-# Each case is a small script of the project's shape that sources the
-# library, with the real Xvfb.
+# apart; a number read from a tool's output is the whole text or refused;
+# the tally of checks fails on a failed check and on none. Each case is a
+# small script of the project's shape that sources the library, with the
+# real Xvfb.
 #
 #   tests/tools/lib_test.sh SOURCE_DIR
 set -uo pipefail
 root=${1:?the source folder}
 for tool in Xvfb xauth xdpyinfo xwininfo xev; do
     command -v "$tool" >/dev/null ||
-        { echo "skipped: no $tool (tools/install-deps.sh installs it)"; exit 77; }
+        { echo "skipped: no $tool (tools/install_packages.sh installs it)"; exit 77; }
 done
+# The tally of checks is the library's own (tested first, below).
+. "$root/tools/lib.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-lib-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 # A script one folder below the project's, as every script is; it gets the
 # folder for its notes as its first argument.
@@ -29,6 +30,25 @@ notes=$scratch/notes
 write_case() {
     { printf '#!/usr/bin/env bash\nset -euo pipefail\n. %q\n' "$root/tools/lib.sh"; cat; } >"$script"
 }
+
+# The tally of checks: true only when some passed and none failed; a failed
+# check is named again at the end. This test counts its own checks with it,
+# so a wrong tally stops it at once.
+while IFS='|' read -r checks expected line; do
+    write_case <<<"$checks; checks_passed"
+    status=0
+    out=$(bash "$script" "$notes" 2>&1 </dev/null) || status=$?
+    if [ "$status" -eq "$expected" ] && grep -qxF -- "$line" <<<"$out"; then
+        pass "the tally of \"$checks\""
+    else
+        echo "FAIL: the tally of \"$checks\": status $status, not $expected; \"$line\" not in: $out" >&2
+        exit 1
+    fi
+done <<'TALLIES'
+pass one; pass two|0|all 2 passed
+pass one; fail two words; pass three|1|  two words
+:|1|no check was made
+TALLIES
 
 # How it ends -> its status, what ran on the way out, and nothing left behind.
 write_case <<'CASE'
@@ -57,12 +77,16 @@ for ending in "exit 3" "signal 143"; do
     status=0
     wait "$pid" || status=$?
     [ ! -s "$notes/sleeper" ] || kill "$(cat "$notes/sleeper")" 2>/dev/null
-    [ "$status" -eq "$expected" ] || fail "ended by $how: status $status, not $expected"
+    [ "$status" -eq "$expected" ] && pass "ended by $how: status $expected" ||
+        fail "ended by $how: status $status, not $expected"
     order=$(paste -sd' ' "$notes/order" 2>/dev/null)
-    [ "$order" = "subshell last first" ] || fail "ended by $how: ran on the way out \"$order\", not \"subshell last first\""
-    [ ! -e "$(cat "$notes/scratch")" ] || fail "ended by $how: its scratch folder is left"
+    [ "$order" = "subshell last first" ] && pass "ended by $how: the exit actions in order" ||
+        fail "ended by $how: ran on the way out \"$order\", not \"subshell last first\""
+    [ ! -e "$(cat "$notes/scratch")" ] && pass "ended by $how: its scratch folder gone" ||
+        fail "ended by $how: its scratch folder is left"
     display=$(cat "$notes/display" 2>/dev/null)
-    [ -n "$display" ] && [ ! -e "/tmp/.X$display-lock" ] || fail "ended by $how: its X server :$display still runs"
+    [ -n "$display" ] && [ ! -e "/tmp/.X$display-lock" ] && pass "ended by $how: its X server stopped" ||
+        fail "ended by $how: its X server :$display still runs"
 done
 
 # A server that holds a display by its abstract socket alone, its files out
@@ -76,7 +100,7 @@ start_xvfb
 xdpyinfo >/dev/null || { echo "its display :${DISPLAY#:} does not answer"; exit 1; }
 ! XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 || { echo "a client without the cookie got in"; exit 1; }
 CASE
-out=$(bash "$script" "$notes" 2>&1) || fail "a second private server: $out"
+out=$(bash "$script" "$notes" 2>&1) && pass "a second private server" || fail "a second private server: $out"
 
 # The window waits, with a short limit.
 write_case <<'CASE'
@@ -100,7 +124,7 @@ kill "$program"
 wait "$program" || :
 wait_for_no_window "Event Tester" || { echo "the ended program's window still open"; exit 1; }
 CASE
-out=$(bash "$script" "$notes" 2>&1) || fail "the window waits: $out"
+out=$(bash "$script" "$notes" 2>&1) && pass "the window waits" || fail "the window waits: $out"
 
 # A figure read from a tool: the whole text one number, as tools print
 # them, or refused with one line that shows the text (line ends as \n).
@@ -118,7 +142,8 @@ while IFS='|' read -r text expected; do
     else
         got="refused: $(cat "$notes/out")$(cat "$notes/err")"
     fi
-    [ "$got" = "$expected" ] || fail "read_number \"$text\": \"$got\", not \"$expected\""
+    [ "$got" = "$expected" ] && pass "read_number \"$text\"" ||
+        fail "read_number \"$text\": \"$got\", not \"$expected\""
 done <<'NUMBERS'
 0|0
 0.0878|0.0878
@@ -138,5 +163,4 @@ nan|refused: the figure: expected one number, got "nan"
 0x10|refused: the figure: expected one number, got "0x10"
 NUMBERS
 
-[ "$failed" -eq 0 ] && echo "all passed"
-[ "$failed" -eq 0 ]
+checks_passed

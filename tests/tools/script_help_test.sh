@@ -8,6 +8,7 @@
 #   tests/tools/script_help_test.sh SOURCE_DIR
 set -uo pipefail
 root=${1:?the source folder}
+. "$root/tools/lib.sh"  # the tally of checks
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bumpmap-help.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -20,12 +21,12 @@ for tool in apt apt-get apt-cache dpkg dpkg-query dpkg-buildpackage dpkg-deb cma
     chmod +x "$scratch/bin/$tool"
 done
 
-# The scripts: every shell script in the folders that hold them, but for the
-# packages npm installs beside the browser driver (tools/browser/).
-mapfile -t scripts < <(cd "$root" && find tools bench fuzz packaging .ci -name node_modules -prune -o -type f \
+# The scripts: every shell script in the folders that hold them, and the
+# packages' checks (the one test suite that is a command of its own), but
+# for the packages npm installs beside the browser driver (tools/browser/).
+mapfile -t scripts < <(cd "$root" && find tools bench fuzz .ci tests/packaging/check.sh -name node_modules -prune -o -type f \
     \( -name '*.sh' -o \( -perm -u+x -exec sh -c 'head -c2 "$1" | grep -q "#!"' _ {} \; \) \) -print | sort -u)
 
-passed=0 failed=0
 # run SHELL SCRIPT [ARGUMENT...]: the script from a folder of its own, with no
 # display and the stand-ins first on the PATH: a script must find its way
 # from its own path. Sets status; its output is in out and err.
@@ -39,16 +40,16 @@ run() {
     problems=()
 }
 # verdict WHAT: to the problems found, adds what every such run must hold to
-# (no tool called, no file left), and counts WHAT as passed or failed.
+# (no tool called, no file left), and counts WHAT as passed or failed
+# (tools/lib.sh's tally).
 verdict() {
     [ ! -s "$calls" ] || problems+=("called: $(paste -sd';' "$calls" | head -c 300)")
     [ -z "$(ls -A "$scratch/work")" ] || problems+=("left files: $(ls -A "$scratch/work" | paste -sd' ')")
     rm -rf "${scratch:?}/work/"* "$scratch/work/".[!.]* 2>/dev/null
     if [ ${#problems[@]} -eq 0 ]; then
-        passed=$((passed + 1))
+        pass "$1"
     else
-        echo "FAIL: $1: ${problems[*]}"
-        failed=$((failed + 1))
+        fail "$1: ${problems[*]}"
     fi
 }
 
@@ -92,5 +93,4 @@ done
 
 echo "${#scripts[@]} scripts: ${scripts[*]}"
 echo "refused arguments: ${refused[*]}"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+checks_passed

@@ -104,12 +104,16 @@ for (const engine of chosenEngines()) describe(engine, () => {
     // The program's own view is the bare address.
     await page.evaluate(`document.querySelector('#explorer input[value=${final}]').click()`);
     await page.waitFor(`location.search === ''`, 2);
+    assert.deepEqual(await problems(page), []);
+    await page.done();
     // The stills of the complete frame and of unit 1 alone keep their
     // meaning: a stage alone is the stage pictures' angle, held.
     const legacy = await openPage(t, `?stage=${stageWord.lightVectors}`);
     await legacy.waitFor('bumpmapPage.still !== null');
     assert.equal(await legacy.evaluate('Number(document.getElementById("angle").value)'), stageAngle);
     assert.equal(await legacy.evaluate('document.getElementById("play").textContent'), 'Play');
+    assert.deepEqual(await problems(legacy), []);
+    await legacy.done();
     // Values beyond the controls' reach are brought within it, and the cube
     // turns on from an angle far beyond its own.
     const reach = facts.lightReach;
@@ -119,21 +123,20 @@ for (const engine of chosenEngines()) describe(engine, () => {
     assert.ok(angle >= 0 && angle < 360, `angle ${angle}`);
     assert.deepEqual(await far.evaluate(`[document.getElementById('light-x').value, document.getElementById('light-y').value]`),
       [String(reach), String(-reach)]);
-    await far.evaluate(`document.getElementById('play').click()`);
-    await sleep(0.3);
+    const frames = await far.evaluate(`document.getElementById('play').click(); window.bumpmapFrames`);
+    await far.waitFor(`window.bumpmapFrames > ${frames + 2}`);
     assert.notEqual(await far.evaluate('Module._bumpmapAngle()'), angle, 'the cube did not turn');
-    assert.deepEqual(await problems(page), []);
-    assert.deepEqual(await problems(legacy), []);
     assert.deepEqual(await problems(far), []);
   });
 
   test('pause, slider and play: the paused frame is the slider\'s angle, and play turns again', async (t) => {
     const page = await openPage(t);
     await page.waitFor('window.bumpmapFrames > 10');
-    await page.evaluate(`document.getElementById('play').click()`);
-    const paused = await page.evaluate('Module._bumpmapAngle()');
+    const [paused, frames] = await page.evaluate(`document.getElementById('play').click();
+      [Module._bumpmapAngle(), window.bumpmapFrames]`);
     assert.ok(paused > 0, 'the cube had not turned');
-    await sleep(0.3);
+    // A paused view is drawn on, frame after frame, at the same angle.
+    await page.waitFor(`window.bumpmapFrames > ${frames + 5}`);
     assert.equal(await page.evaluate('Module._bumpmapAngle()'), paused, 'the cube turned while paused');
     assert.equal(await page.evaluate(`document.getElementById('play').getAttribute('aria-pressed')`), 'false');
     // Dragged through 300 positions, as fast as the page takes them, then
@@ -143,8 +146,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
       slider.value = 90; slider.dispatchEvent(new Event('input')); })()`);
     const still = await page.evaluate('bumpmapPage.still');
     await page.waitFor(`location.search === '?stage=${stageWord.final}&angle=90'`, 2);
-    await page.evaluate(`document.getElementById('play').click()`);
-    await sleep(0.5);
+    const held = await page.evaluate(`document.getElementById('play').click(); window.bumpmapFrames`);
+    await page.waitFor(`window.bumpmapFrames > ${held + 20}`);
     const turned = await page.evaluate('Module._bumpmapAngle()');
     assert.ok(turned > 90.5, `the cube did not turn on from 90 degrees: ${turned}`);
     assert.deepEqual(await problems(page), []);
@@ -331,9 +334,8 @@ for (const engine of chosenEngines()) describe(engine, () => {
       contextLoss.restoreContext();
     })`);
     assert.equal(await page.evaluate('window.restoredAngle'), stopped);
-    await sleep(0.5);
-    assert.ok((await page.evaluate('window.bumpmapFrames')) > frames + 5, 'the cube did not turn again');
-    assert.ok((await page.evaluate('Module._bumpmapAngle()')) > stopped);
+    await page.waitFor(`window.bumpmapFrames > ${frames + 5}`);
+    assert.ok((await page.evaluate('Module._bumpmapAngle()')) > stopped, 'the cube did not turn again');
     assert.equal(await page.evaluate(statusText), 'Running.');
     assert.equal(await consoleText(page, 'stdout'), confirmation);
     assert.equal(await consoleText(page, 'stderr'), '');

@@ -56,18 +56,31 @@ export function scratchFolder() {
   return folder;
 }
 
+// One page at a time in a browser. A page draws on for as long as it is
+// open, a held view too, every few milliseconds; Chromium runs the WebGL of
+// all its pages on the one thread of its GPU process, which software WebGL
+// keeps busy with those frames. A page that starts meanwhile waits there for
+// every answer its start-up asks of WebGL (the context's limits, the
+// shaders' status): with one other page drawing, on two cores, for tens of
+// seconds; with two, for good. So a case checks a page and closes it
+// (page.done()) before it opens the next.
+const openPages = new Set();
+
 // Opens `query` in a fresh page of `browser`, on `served` (a server already
 // running) or else on a page server of its own for `folder` (the page's
 // folder by default), with `beforeScripts` run ahead of the page's scripts.
 // The page and its server go when the case is done, or at page.done() if
 // that comes first.
 export async function openPage(t, browser, query = '', { folder = site, served, beforeScripts } = {}) {
+  if (openPages.has(browser)) throw new Error('a page is still open in this browser: close it (page.done()) first');
   const { server, url } = served || (await servePage(folder));
   const page = await browser.newPage();
+  openPages.add(browser);
   let open = true;
   page.done = async () => {
     if (!open) return;
     open = false;
+    openPages.delete(browser);
     await page.close();
     server.close();
     server.closeAllConnections?.();

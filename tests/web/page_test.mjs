@@ -87,8 +87,12 @@ for (const engine of chosenEngines()) describe(engine, () => {
       const page = await openPage(t, browser);
       await page.waitFor(startedUp);
       await page.evaluate(make);
-      await sleep(0.2);
-      const found = await problems(page);
+      // The report comes when the browser hands it on: waited for, within reason.
+      let found;
+      for (const until = Date.now() + 30000; ; await sleep(0.05)) {
+        found = await problems(page);
+        if (found.some((p) => shows.test(p)) || Date.now() > until) break;
+      }
       assert.ok(found.some((p) => shows.test(p)), `${kind}: not among ${JSON.stringify(found)}`);
       await page.done();
     }
@@ -113,19 +117,19 @@ for (const engine of chosenEngines()) describe(engine, () => {
     for (const line of check.stdout.split('\n')) if (line.includes('pixels inside faces')) t.diagnostic(line);
   });
 
-  test('the cube turns, and keeps turning for 10 s with no error', async (t) => {
+  // Counted in frames, not seconds: a loaded machine draws fewer of them in
+  // a second, and each frame is what could go wrong.
+  test('the cube turns, and keeps turning for 200 frames with no error', async (t) => {
     const page = await openPage(t, browser);
     await page.waitFor('window.bumpmapFrames > 1');
     const first = await page.screenshot('#canvas');
-    await sleep(0.5);
+    let frames = await page.evaluate('window.bumpmapFrames');
+    await page.waitFor(`window.bumpmapFrames > ${frames + 20}`);
     const second = await page.screenshot('#canvas');
-    assert.notDeepEqual(second, first, 'two frames half a second apart are the same');
+    assert.notDeepEqual(second, first, 'two frames twenty frames apart are the same');
 
-    const framesBefore = await page.evaluate('window.bumpmapFrames');
-    await sleep(10);
-    const frames = (await page.evaluate('window.bumpmapFrames')) - framesBefore;
-    t.diagnostic(`${frames} frames in 10 s`);
-    assert.ok(frames >= 50, `only ${frames} frames in 10 s`);
+    frames = await page.evaluate('window.bumpmapFrames');
+    await page.waitFor(`window.bumpmapFrames > ${frames + 200}`);
     assert.notDeepEqual(await page.screenshot('#canvas'), second, 'the cube stopped');
     assert.equal(await page.evaluate(ended), false);
     assert.deepEqual(await problems(page), []);

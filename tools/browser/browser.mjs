@@ -47,7 +47,9 @@
 //   | WebGL's complaints       | in that log ('rendering') | its web console only, which     |
 //   |                          |                           | BiDi does not carry: the tests  |
 //   |                          |                           | read WebGL's error flag in both |
-//   | failed loads             | 'response' / 'requestfailed' events in both               |
+//   | failed loads             | 'response' events, and    | 'response' and 'requestfailed'  |
+//   |                          | DevTools' loadingFailed   | events                          |
+//   |                          | unless every byte came    |                                 |
 //   | an exception's text      | "Name: message"           | the same, once the name that    |
 //   |                          |                           | BiDi puts in the message is off |
 //
@@ -142,9 +144,9 @@ function firefoxOptions(profile, windowSize, webgl) {
 export async function launchBrowser({ engine = 'chromium', windowSize = '1000,1000', webgl = true } = {}) {
   if (!engines.includes(engine)) throw new Error(`no such engine: ${engine} (${engines.join(' or ')})`);
   // Firefox draws WebGL through the X display even headless: without one it
-  // has no WebGL at all. tools/web.sh runs the tests under tools/with-display.sh.
+  // has no WebGL at all. tools/web.sh runs the tests under tools/with_display.sh.
   if (engine === 'firefox' && !process.env.DISPLAY) {
-    throw new Error('Firefox needs an X display for WebGL, even headless: run under tools/with-display.sh');
+    throw new Error('Firefox needs an X display for WebGL, even headless: run under tools/with_display.sh');
   }
   const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), `bumpmap-${engine}-`));
   const options = (engine === 'firefox' ? firefoxOptions : chromiumOptions)(profile, windowSize, webgl);
@@ -176,9 +178,8 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
       page.dialogs.push({ type: dialog.type(), message: dialog.message(), at: Date.now() });
       dialog.accept().catch(() => {});
     });
-    tab.on('requestfailed', (request) => {
-      page.log.push({ level: 'error', source: 'network', text: request.failure()?.errorText || 'failed', url: request.url() });
-    });
+    const failedLoad = (text, url) => page.log.push({ level: 'error', source: 'network', text, url });
+    if (engine === 'firefox') tab.on('requestfailed', (request) => failedLoad(request.failure()?.errorText || 'failed', request.url()));
     tab.on('response', (response) => {
       if (response.status() >= 400) {
         page.log.push({ level: 'error', source: 'network', text: `${response.status()} ${response.statusText()}`, url: response.url() });
@@ -196,10 +197,34 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
         page.console.push({ type: p.type, text: p.args.map((a) => a.value ?? a.description).join(' ') });
       });
       session.on('Log.entryAdded', ({ entry }) => {
-        if (entry.source === 'network') return;  // 'response' and 'requestfailed' above report those
+        if (entry.source === 'network') return;  // 'response' above and loadingFailed below report those
         page.log.push({ level: entry.level, source: entry.source, text: entry.text, url: entry.url });
       });
-      await Promise.all(['Runtime.enable', 'Log.enable'].map((method) => session.send(method)));
+      // A load that ends after every byte of its answer has arrived has not
+      // failed. Once the page has read a body whole, Chromium lets go of its
+      // request; when the network's word that the answer is complete comes
+      // after that (on a busy machine it does, for the larger picture), the
+      // protocol calls the load cancelled, net::ERR_ABORTED, although the
+      // page has every byte and uses them.
+      const loads = new Map();  // requestId -> { url, length (of a 200 answer), arrived }
+      session.on('Network.requestWillBeSent', ({ requestId, request }) => {
+        loads.set(requestId, { url: request.url, length: NaN, arrived: 0 });
+      });
+      session.on('Network.responseReceived', ({ requestId, response }) => {
+        const load = loads.get(requestId);
+        const length = Object.entries(response.headers).find(([name]) => name.toLowerCase() === 'content-length');
+        if (load && response.status === 200 && length) load.length = Number(length[1]);
+      });
+      session.on('Network.dataReceived', ({ requestId, dataLength }) => {
+        const load = loads.get(requestId);
+        if (load) load.arrived += dataLength;
+      });
+      session.on('Network.loadingFailed', ({ requestId, errorText }) => {
+        const load = loads.get(requestId);
+        if (load && load.arrived === load.length) return;
+        failedLoad(errorText, load?.url);
+      });
+      await Promise.all(['Runtime.enable', 'Log.enable', 'Network.enable'].map((method) => session.send(method)));
     } else {
       tab.on('console', (message) => {
         const type = message.type() === 'warn' ? 'warning' : message.type();
@@ -229,11 +254,15 @@ export async function launchBrowser({ engine = 'chromium', windowSize = '1000,10
     // A page that reloads itself (the explorer does, for the user's own
     // pictures) tears down the document an evaluation runs in: what is waited
     // for is then simply not there yet, and the next try asks the new one.
+    // The new document may also be met while it is still being read, before
+    // the elements an expression names exist (getElementById(...) is null):
+    // the expression is asked only of a document that has been read whole
+    // and has run its scripts, so that an error it throws is a real one.
     const navigatedAway = /context was destroyed|navigat|destroyed before|no such frame|detached/i;
     page.waitFor = async (expression, seconds = 30) => {
       const until = Date.now() + seconds * 1000;
       for (;;) {
-        const met = await page.evaluate(`Boolean(${expression})`).catch((error) => {
+        const met = await page.evaluate(`document.readyState !== 'loading' && Boolean(${expression})`).catch((error) => {
           if (navigatedAway.test(error.message) && Date.now() <= until) return false;
           throw error;
         });

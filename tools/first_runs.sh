@@ -5,14 +5,14 @@
 # of what it downloaded) and how long it takes, of which how long apt spent
 # downloading. Prints each command's own output as it runs, then a table in
 # Markdown, one row a command. Meant for a freshly made Debian, where nothing
-# is installed yet, as root: tools/debian-release.sh makes one, so the
+# is installed yet, as root: tools/debian_release.sh makes one, so the
 # README's table of first runs comes from
 #
-#   tools/debian-release.sh bookworm tools/first-runs.sh tools/run.sh tools/test.sh tools/package.sh 'tools/web.sh build'
+#   tools/debian_release.sh bookworm tools/first_runs.sh tools/run.sh tools/test.sh tools/package.sh 'tools/web.sh build'
 #
 # and the same with trixie for Debian 13.
 #
-#   tools/first-runs.sh COMMAND...   each COMMAND one argument, run with bash -c
+#   tools/first_runs.sh COMMAND...   each COMMAND one argument, run with bash -c
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"

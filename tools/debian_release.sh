@@ -8,9 +8,9 @@
 # however it ends; the exit status is the command's. Needs root (it installs
 # debootstrap if missing) and a few GB of free disk under /var/tmp.
 #
-#   tools/debian-release.sh [--cache DIR] [--copy FILE]... RELEASE COMMAND...
+#   tools/debian_release.sh [--cache DIR] [--copy FILE]... [--host-folder DIR] RELEASE COMMAND...
 #
-# For instance: tools/debian-release.sh trixie tools/test.sh
+# For instance: tools/debian_release.sh trixie tools/test.sh
 #
 # --cache DIR: keep the downloaded .deb files in DIR between runs (the
 # chroot's own /var/cache/apt/archives is DIR/RELEASE), so that a second run
@@ -18,6 +18,9 @@
 # Runs that share a cache take turns.
 # --copy FILE: copy FILE into the chroot's /root/extra/ before the command
 # runs (a package built elsewhere to install there, for one); repeatable.
+# --host-folder DIR: this machine's folder DIR itself seen in the chroot as
+# /root/host, read-only, with what is put into it while the command runs (a
+# package that a run here makes meanwhile).
 #
 # Environment: BUMPMAP_BMP_SUITE, when set, names a folder that is copied in
 # as well and set for the command to the copy's path; NODE_EXTRA_CA_CERTS,
@@ -29,17 +32,19 @@ repo=$bumpmap_root
 
 cache=
 copies=()
+host_folder=
 while [ $# -gt 0 ]; do
     case $1 in
         --cache) cache=$(mkdir -p "$2" && cd "$2" && pwd); shift 2 ;;
         --copy) copies+=("$(realpath "$2")"); shift 2 ;;
+        --host-folder) host_folder=$(cd "$2" && pwd); shift 2 ;;
         --) shift; break ;;
         -*) echo "unknown option: $1 (see $0 --help)" >&2; exit 2 ;;
         *) break ;;
     esac
 done
 if [ $# -lt 2 ]; then
-    echo "usage: $0 [--cache DIR] [--copy FILE]... RELEASE COMMAND... (see --help)" >&2
+    echo "usage: $0 [--cache DIR] [--copy FILE]... [--host-folder DIR] RELEASE COMMAND... (see --help)" >&2
     exit 2
 fi
 release=$1
@@ -48,11 +53,11 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "$0 needs root: debootstrap, chroot and mount do" >&2
     exit 1
 fi
-"$repo/tools/install-deps.sh" "$repo/tools/packages/debian-release.txt"  # debootstrap, Debian's keys
+"$repo/tools/install_packages.sh" "$repo/tools/packages/debian_release.txt"  # debootstrap, Debian's keys
 
 # The archives this machine's own apt sources name.
-mirror=$("$repo/tools/debian-mirror.sh")
-security=$("$repo/tools/debian-mirror.sh" --security || true)
+mirror=$("$repo/tools/debian_mirror.sh")
+security=$("$repo/tools/debian_mirror.sh" --security || true)
 
 root=$(mktemp -d "/var/tmp/bumpmap-$release.XXXXXX")
 chmod 755 "$root"  # the root folder of a system: apt's own user must get in
@@ -168,6 +173,7 @@ status=0
 step_signal=KILL
 run_step unshare --mount --propagation private --pid --fork --kill-child \
     env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" CACHE="$cache" RELEASE="$release" SUITE="$suite" EXTRA_CA="$extra_ca" \
+        HOST_FOLDER="$host_folder" \
     bash -euc '
         # The root of the chroot a mount of its own, as the root of a
         # system is: a command there may then make mount namespaces of
@@ -181,6 +187,11 @@ run_step unshare --mount --propagation private --pid --fork --kill-child \
         mount --bind /dev/pts "$ROOT/dev/pts"
         mount -t tmpfs -o mode=1777 shm "$ROOT/dev/shm"
         [ -z "$CACHE" ] || mount --bind "$CACHE/$RELEASE" "$ROOT/var/cache/apt/archives"
+        if [ -n "$HOST_FOLDER" ]; then
+            mkdir -p "$ROOT/root/host"
+            mount --bind "$HOST_FOLDER" "$ROOT/root/host"
+            mount -o remount,bind,ro "$ROOT/root/host"
+        fi
         exec chroot "$ROOT" env -i HOME=/root USER=root LOGNAME=root TERM=dumb LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             ${SUITE:+BUMPMAP_BMP_SUITE=$SUITE} ${EXTRA_CA:+NODE_EXTRA_CA_CERTS=$EXTRA_CA} \

@@ -2,8 +2,8 @@
 # Runs a command with an X display: the one in DISPLAY if it answers,
 # otherwise a private Xvfb that lives as long as the command.
 #
-#   tools/with-display.sh COMMAND [ARGUMENT...]
-#   tools/with-display.sh ctest --preset default    the tests by hand
+#   tools/with_display.sh COMMAND [ARGUMENT...]
+#   tools/with_display.sh ctest --preset default    the tests by hand
 #
 # Environment: DISPLAY (the display to use if it answers), TMPDIR (where the
 # private Xvfb keeps its files).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that tools/package.sh made, as their users meet them:
 #
-#   packaging/check.sh [--install] [--rebuild] DEB ZIP
+#   tests/packaging/check.sh [--install] [--rebuild] DEB ZIP
 #
 # The .deb: lintian finds no error or warning; its fields, its Depends (from
 # dpkg-shlibdeps) and its files; the desktop entry and the icons it names; and
@@ -22,10 +22,10 @@
 #
 # Environment: DISPLAY (used if it answers), TMPDIR (its scratch folder).
 set -euo pipefail
-. "$(dirname "$0")/../tools/lib.sh" && answer_help "$0" "$@"
+. "$(dirname "$0")/../../tools/lib.sh" && answer_help "$0" "$@"
 cd "$bumpmap_root"
 # What the checks use (lintian, Xvfb, ImageMagick; Wine for the zip), if missing.
-tools/install-deps.sh tools/packages/packaging.txt && tools/install-deps.sh tools/packages/windows.txt
+tools/install_packages.sh tools/packages/packaging.txt && tools/install_packages.sh tools/packages/windows.txt
 root=$PWD
 install=0 rebuild=0
 while [ $# -gt 0 ]; do
@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 if [ $# -ne 2 ]; then
-    echo "usage: packaging/check.sh [--install] [--rebuild] DEB ZIP" >&2
+    echo "usage: tests/packaging/check.sh [--install] [--rebuild] DEB ZIP" >&2
     exit 2
 fi
 deb=$(realpath "$1") zip=$(realpath "$2")
@@ -49,13 +49,6 @@ version=$BUMPMAP_VERSION title=$BUMPMAP_WINDOW_TITLE
 colour=Data/$BUMPMAP_COLOUR_PICTURE normals=Data/$BUMPMAP_NORMAL_MAP
 window_width=$BUMPMAP_WINDOW_WIDTH window_height=$BUMPMAP_WINDOW_HEIGHT
 make_scratch packages
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
 
 # Compares two texts; names the check, and shows the difference when they differ.
 same() {
@@ -177,7 +170,10 @@ check_deb() {
 /usr/share/doc/bumpmap/copyright
 /usr/share/man/man1/bumpmap.1.gz
 FILES
-        echo "/usr/share/bumpmap/$colour"; echo "/usr/share/bumpmap/$normals"
+        # One command a line: Debian's bash 5.2 joins "echo a; echo b" that
+        # follows a here-document in $(...) into one echo.
+        echo "/usr/share/bumpmap/$colour"
+        echo "/usr/share/bumpmap/$normals"
         for size in $BUMPMAP_ICON_SIZES; do echo "/usr/share/icons/hicolor/${size}x$size/apps/bumpmap.png"; done
     } | sort)" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
 
@@ -343,8 +339,4 @@ check_deb
 [ $install -eq 0 ] || check_install
 check_zip
 [ $rebuild -eq 0 ] || check_rebuild
-if [ $failures -ne 0 ]; then
-    echo "$failures package checks failed" >&2
-    exit 1
-fi
-echo "all package checks passed"
+checks_passed

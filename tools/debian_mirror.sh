@@ -3,15 +3,15 @@
 # URI of Debian's main suites in /etc/apt/sources.list.d/*.sources, else in
 # sources.list), for the scripts that fetch from Debian outside apt.
 #
-#   tools/debian-mirror.sh             the archive, e.g. http://MIRROR/debian
-#   tools/debian-mirror.sh --security  the security archive, if one is named
+#   tools/debian_mirror.sh             the archive, e.g. http://MIRROR/debian
+#   tools/debian_mirror.sh --security  the security archive, if one is named
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" && answer_help "$0" "$@"
 want=main
 case "${1:-}" in
     --security) want=security ;;
     "") ;;
-    *) echo "usage: tools/debian-mirror.sh [--security]" >&2; exit 2 ;;
+    *) echo "usage: tools/debian_mirror.sh [--security]" >&2; exit 2 ;;
 esac
 
 # The URIs of the entries, deb822 files first, in order; comments left out.

@@ -4,7 +4,7 @@
 # tools/packages/). Installs only what is missing; as another user than root
 # it names what is missing and the command that root should run, and stops.
 #
-#   tools/install-deps.sh [LIST_FILE]
+#   tools/install_packages.sh [LIST_FILE]
 #
 # Packages are installed with what they recommend, as apt does by default:
 # some of what the tools use only at run time is merely recommended by the
