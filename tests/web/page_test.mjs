@@ -53,6 +53,7 @@ async function expectFailedStartup(t, browser, folder,
   await sleep(1);
   assert.equal(await page.evaluate('window.bumpmapFrames'), 0, 'a frame was drawn after the end');
   assert.deepEqual(await problems(page, { missing }), []);
+  await page.done();
 }
 
 for (const engine of chosenEngines()) describe(engine, () => {
