@@ -5,7 +5,9 @@
 // the view, and says which option of make_data does so for good. A map's
 // texels go to the program's texture straight from the worker that read or
 // made them (web/normal_map_texture.cpp). After web/context_loss.js and
-// web/workshop_client.js.
+// web/workshop_client.js. The map the program read is checked when the
+// reader asks: the checker is the workshop's module, which the page then
+// fetches, and a reader who never uses the workshop never loads it.
 (function () {
   var page = bumpmapPage;
   var running = false;
@@ -37,6 +39,7 @@
 
   function showCheck(line) {
     element('check-line').textContent = shown.name + ': ' + line;
+    element('check-map').disabled = true;
     var button = element('flip-green');
     button.disabled = false;
     button.setAttribute('aria-pressed', String(flipped));
@@ -80,7 +83,12 @@
   // The map as made, and its check once it has come.
   function showMade() {
     if (shown.check) showCheck(shown.check);
-    else element('check-line').textContent = shown.name + ': checking\u2026';
+    else showChecking();
+  }
+
+  function showChecking() {
+    element('check-line').textContent = shown.name + ': checking\u2026';
+    element('check-map').disabled = true;
   }
 
   function setUp(programRuns) {
@@ -96,6 +104,10 @@
         checkShown();
       }
     });
+    element('check-map').addEventListener('click', function () {
+      showChecking();
+      checkShown();
+    });
     if (!programRuns || shown) return;
     var name = element('workshop').dataset.normalMap, bmp;
     try {
@@ -104,7 +116,9 @@
       return;  // missing: the console says so
     }
     shown = { name: name, bmp: bmp, made: null };
-    checkShown();
+    element('check-line').textContent = name + ': not checked yet';
+    element('check-map').disabled = false;
+    element('flip-green').disabled = false;
   }
 
   page.afterStartup.push(setUp);

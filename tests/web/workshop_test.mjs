@@ -325,7 +325,16 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const folder = scratchFolder();
     const page = await openPage(t, `?stage=${stageWord.normalMap}&angle=${stageAngle}`);
     await page.waitFor(`bumpmapPage.still !== null && ${text('check-line')} !== ''`);
-    // The shipped map: make_data --check's line, as run in the page's folder.
+    // Unasked, the shipped map is not checked, and the workshop's worker
+    // and module are not fetched: a reader who never uses them never loads them.
+    const workerFetched = `performance.getEntriesByType('resource').some((e) => e.name.endsWith('/workshop_worker.js'))`;
+    assert.equal(await page.evaluate(text('check-line')), `${normalMap}: not checked yet`);
+    assert.equal(await page.evaluate(workerFetched), false);
+    // Asked: make_data --check's line, as run in the page's folder.
+    await page.evaluate(`document.getElementById('check-map').click()`);
+    await page.waitFor(`!${text('check-line')}.endsWith('checking\u2026') && !${text('check-line')}.endsWith('not checked yet')`);
+    assert.equal(await page.evaluate(workerFetched), true);
+    assert.equal(await page.evaluate(`document.getElementById('check-map').disabled`), true);
     const shipped = run(makeData, ['--check', normalMap], { cwd: site });
     assert.equal(await page.evaluate(text('check-line')), shipped.out.slice(0, -1));
     assert.match(shipped.out, /: reads as green up \(/);
@@ -410,7 +419,9 @@ for (const engine of chosenEngines()) describe(engine, () => {
       invert: document.getElementById('invert').checked })`;
     assert.deepEqual(await page.evaluate(controls), { depth: '12', filter: 'sobel', wrap: true, green: 'down', invert: true });
     assert.equal(await page.evaluate(`document.getElementById('share').getAttribute('href')`),
-      `${await page.evaluate('location.pathname')}?stage=${stageWord.dot3}&angle=75${all.replace('?', '&')}`);
+      `${await page.evaluate('location.origin + location.pathname')}?stage=${stageWord.dot3}&angle=75${all.replace('?', '&')}`);
+    assert.deepEqual(await problems(page), []);
+    await page.done();
 
     // From the plain page, by the keyboard: to the depth slider, then each
     // control in turn, changed as a reader does.
@@ -433,10 +444,13 @@ for (const engine of chosenEngines()) describe(engine, () => {
     }
     await plain.waitFor(`location.search === '?depth=12&filter=sobel&wrap&green=down&invert'`, 5);
     // The address opened again gives the same controls.
-    const again = await openPage(t, await plain.evaluate('location.search'));
+    const search = await plain.evaluate('location.search');
+    assert.deepEqual(await problems(plain), []);
+    await plain.done();
+    const again = await openPage(t, search);
     await again.waitFor(startedUp);
     assert.deepEqual(await again.evaluate(controls), { depth: '12', filter: 'sobel', wrap: true, green: 'down', invert: true });
-    for (const p of [page, plain, again]) assert.deepEqual(await problems(p), []);
+    assert.deepEqual(await problems(again), []);
   });
 
   test('bad height maps: one line in make_data\'s words, the cube keeps its map, and nothing stays behind', async (t) => {
