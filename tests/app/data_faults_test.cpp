@@ -34,6 +34,16 @@ enum class Fault {
     dataLinkLoop,  // Data/ itself a symbolic link to itself
 };
 
+// The program started in `dir` for three frames, as a user starts it there.
+ChildResult runForThreeFrames(const std::string& dir) {
+    ChildOptions options;
+    options.workDir = dir;
+    options.timeoutSeconds = 20;
+    options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
+                        "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    return runChild({BUMPMAP_EXE}, "", options);
+}
+
 struct DataCase {
     const char* name;
     const char* file;  // which picture is damaged, as the program names it
@@ -230,12 +240,7 @@ TEST(DataFaults, AFileCostsNoMoreMemoryThanThePictureItsHeadersDescribe) {
             ASSERT_EQ(truncate(white.c_str(), size), 0);
         }
 
-        ChildOptions options;
-        options.workDir = dir;
-        options.timeoutSeconds = 20;
-        options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
-                            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
-        const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+        const ChildResult r = runForThreeFrames(dir);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err.substr(0, r.err.find("stop_after_frames")), c.err);
         EXPECT_EQ(r.exitStatus, c.status);
@@ -258,12 +263,7 @@ TEST(DataFaults, ALinkToASoundPictureLoads) {
     writeFile(dir + "/normals.bmp", committedNormals);
     ASSERT_EQ(symlink("../normals.bmp", (dir + "/" + facts::normalMap).c_str()), 0);
 
-    ChildOptions options;
-    options.workDir = dir;
-    options.timeoutSeconds = 20;
-    options.extraEnv = {"LD_PRELOAD=" STOP_AFTER_FRAMES_SHIM, "STOP_AFTER_FRAMES=3",
-                        "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
-    const ChildResult r = runChild({BUMPMAP_EXE}, "", options);
+    const ChildResult r = runForThreeFrames(dir);
     EXPECT_EQ(r.out, confirmationText + "\n");
     EXPECT_EQ(r.exitStatus, 0) << r.err;
 }
