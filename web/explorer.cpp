@@ -18,7 +18,6 @@
 #include "scene/tangent_frames.h"
 #include "textures/image_textures.h"
 #include "textures/normalization_cube_map.h"
-#include "web/explorer.h"
 #include "web/pixel_probe.h"
 
 namespace {
@@ -96,7 +95,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapShowLines(int frames, int lightVecto
 // reader may ask for needs made (web/pixel_probe.h), so that no frame waits
 // for the GPU to make it.
 extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapPrepareViews() {
-    if (!contextLost) prepareProbeAndViews();
+    if (!contextLost) prepareProbeAndViews(light);
 }
 
 // Until the reader changes the view the program's own frame goes on, noting
@@ -107,8 +106,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bumpmapFollowProgramFrame() {
     glutDisplayFunc(programFrame);
 }
 
-float explorerShownAngle() { return shownAngle; }
-const GLfloat* explorerLight() { return light; }
+// Pixel (x, y) of the frame the canvas shows, read back stage by stage
+// beside its prediction (web/pixel_probe.h), for web/probe.js.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bumpmapProbe(int x, int y, int width, int height) {
+    return probePixel(x, y, width, height, shownAngle, light);
+}
 
 // The angle of the frame shown last, for the page's slider.
 extern "C" EMSCRIPTEN_KEEPALIVE float bumpmapAngle() { return rotationAngle; }
@@ -147,7 +149,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bumpmapContextRestored(int width, int height
     createNormalizationCubeMap();
     setFixedState();
     reshapeWindow(width, height);
-    prepareProbeAndViews();
+    prepareProbeAndViews(light);
     contextLost = false;
     glutIdleFunc(explorerFrame);
     glutDisplayFunc(explorerFrame);

@@ -30,7 +30,6 @@
 #include "scene/stage_frame.h"
 #include "scene/tangent_frames.h"
 #include "textures/image_textures.h"
-#include "web/explorer.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ void forgetProbeFramebuffer() {
     probeFramebufferFailed = false;
 }
 
-void prepareProbeAndViews() {
+void prepareProbeAndViews(const GLfloat* light) {
     if (!makeProbeFramebuffer()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, probeFramebuffer);
     glEnable(GL_SCISSOR_TEST);
@@ -121,18 +120,15 @@ void prepareProbeAndViews() {
     // here too: the emulation's vertex buffers come out as the first frame
     // would make them.
     for (int time = 0; time < 2; ++time) {
-        drawStageFrame(StageFrame::final, stageAngle, explorerLight());
-        drawStageFrame(StageFrame::interpolatedDot3, stageAngle, explorerLight());
+        drawStageFrame(StageFrame::final, stageAngle, light);
+        drawStageFrame(StageFrame::interpolatedDot3, stageAngle, light);
         drawTangentFrames(true, true);
     }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-// Pixel (x, y), bottom row 0, of the width x height frame the canvas shows:
-// what each stage holds there as the GPU drew it, and what it should hold.
-// JSON, or an object with "error" when the probe cannot draw or predict.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* bumpmapProbe(int x, int y, int width, int height) {
+const char* probePixel(int x, int y, int width, int height, float angle, const GLfloat* light) {
     answerLength = 0;
     if (!makeProbeFramebuffer()) {
         add("{\"error\":\"the browser cannot draw into a framebuffer of the probe's own\"}");
@@ -142,13 +138,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bumpmapProbe(int x, int y, int width
         add("{\"error\":\"the pictures could not be read again for the prediction\"}");
         return answer;
     }
-    const float angle = explorerShownAngle();
     glBindFramebuffer(GL_FRAMEBUFFER, probeFramebuffer);
     glEnable(GL_SCISSOR_TEST);
     for (int i = 0; i < probedViewCount; ++i) {
         glViewport(i - x, -y, width, height);
         glScissor(i, 0, 1, 1);
-        drawStageFrame(probedViews[i], angle, explorerLight());
+        drawStageFrame(probedViews[i], angle, light);
     }
     unsigned char read[probedViewCount][4];
     glReadPixels(0, 0, probedViewCount, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
