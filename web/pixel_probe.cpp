@@ -18,7 +18,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <emscripten.h>
 
 #include <cstdarg>
 #include <cstdio>
