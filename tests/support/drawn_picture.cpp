@@ -2,8 +2,10 @@
 
 #include <sstream>
 
+#include "bmp/bmp_decoder.h"
 #include "bumpmap_facts.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 void decodePicture(const std::string& path, Picture& picture, bool bottomRowFirst) {
     std::vector<std::string> argv = {"/usr/bin/env", "convert", path};
@@ -24,11 +26,19 @@ void decodePicture(const std::string& path, Picture& picture, bool bottomRowFirs
     picture.rgb.assign(r.out.begin() + static_cast<std::ptrdiff_t>(start), r.out.end());
 }
 
+// Through the program's own decoder, bottom row first as the texture holds
+// it: it reads the committed map on every platform, Windows under Wine
+// included, where there is no ImageMagick to run.
 void committedNormalMap(shading::Texture& normals) {
-    Picture file;
-    ASSERT_NO_FATAL_FAILURE(
-        decodePicture(std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap, file, true));
-    normals = {file.width, file.height, file.rgb};
+    const std::string path = std::string(BUMPMAP_SOURCE_DIR "/") + facts::normalMap;
+    const std::string bytes = readFile(path);
+    ImageRecord* image = nullptr;
+    ASSERT_EQ(decodeDibImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &image),
+              BmpError::none)
+        << path;
+    const std::size_t size = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 3;
+    normals = {image->width, image->height, std::vector<unsigned char>(image->pixels, image->pixels + size)};
+    freeImageRecord(image);
 }
 
 void expectAgreesWithModel(const Picture& picture, double angle, shading::Output output,
