@@ -69,22 +69,18 @@ window_gone() {
 
 # What a picture of the window shows (packaging/screenshot_checks.sh).
 . packaging/screenshot_checks.sh
-check_lit_cube() {
+# judge WHAT PICTURE JUDGEMENT SHOWN: one check, that JUDGEMENT (one of
+# screenshot_checks.sh's) finds PICTURE to show SHOWN, with what it measured.
+judge() {
     local what=$1 measured
-    if measured=$(shows_lit_cube "$2"); then
-        pass "$what shows the lit cube ($measured)"
+    if measured=$("$3" "$2"); then
+        pass "$what shows $4 ($measured)"
     else
-        fail "$what does not show the lit cube ($measured)"
+        fail "$what does not show $4 ($measured)"
     fi
 }
-check_red_cube() {
-    local what=$1 measured
-    if measured=$(shows_red_cube "$2"); then
-        pass "$what shows the cube in its own red picture ($measured)"
-    else
-        fail "$what does not show the cube in its own red picture ($measured)"
-    fi
-}
+check_lit_cube() { judge "$1" "$2" shows_lit_cube "the lit cube"; }
+check_red_cube() { judge "$1" "$2" shows_red_cube "the cube in its own red picture"; }
 
 # Checks a started program's window: its size and what it shows (CHECK:
 # check_lit_cube, or check_red_cube).
