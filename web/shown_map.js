@@ -57,7 +57,10 @@
       worker.end();
       if (mine !== asked || answer.ended) return;
       if (answer.refused) {
+        // Said, and offered again: the worker or its module may not have
+        // loaded this time.
         element('check-line').textContent = shown.name + ': ' + answer.refused;
+        element('check-map').disabled = false;
         return;
       }
       if (flipped || onTexture) upload(answer);

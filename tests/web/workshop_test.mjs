@@ -330,6 +330,15 @@ for (const engine of chosenEngines()) describe(engine, () => {
     const workerFetched = `performance.getEntriesByType('resource').some((e) => e.name.endsWith('/workshop_worker.js'))`;
     assert.equal(await page.evaluate(text('check-line')), `${normalMap}: not checked yet`);
     assert.equal(await page.evaluate(workerFetched), false);
+    // Asked while no worker can start: the line says why, and the check is
+    // offered again.
+    await page.evaluate(`window.realWorker = Worker;
+      window.Worker = class { constructor() { setTimeout(() => this.onerror({ message: 'no worker here', preventDefault() {} })); }
+        postMessage() {} terminate() {} }`);
+    await page.evaluate(`document.getElementById('check-map').click()`);
+    await page.waitFor(`${text('check-line')} === ${JSON.stringify(`${normalMap}: cannot make it (no worker here)`)}`);
+    assert.equal(await page.evaluate(`document.getElementById('check-map').disabled`), false);
+    await page.evaluate('window.Worker = realWorker');
     // Asked: make_data --check's line, as run in the page's folder.
     await page.evaluate(`document.getElementById('check-map').click()`);
     await page.waitFor(`!${text('check-line')}.endsWith('checking\u2026') && !${text('check-line')}.endsWith('not checked yet')`);
